@@ -1,0 +1,27 @@
+#include "messages.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace ruvik {
+
+namespace {
+MessageHandler& CurrentHandler() {
+  static MessageHandler handler;
+  return handler;
+}
+}  // namespace
+
+MessageHandler SetMessageHandler(MessageHandler handler) {
+  return std::exchange(CurrentHandler(), std::move(handler));
+}
+
+void ShowMessage(const std::string& text) {
+  if (CurrentHandler()) {
+    CurrentHandler()(text);
+  } else {
+    std::fprintf(stderr, "%s\n", text.c_str());
+  }
+}
+
+}  // namespace ruvik

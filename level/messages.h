@@ -1,0 +1,17 @@
+// User messages raised deep inside the library (for example a damaged
+// container). The program routes them to a message box; tests capture them.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace ruvik {
+
+using MessageHandler = std::function<void(const std::string&)>;
+
+// Installs the handler and returns the previous one. Without a handler,
+// messages go to standard error.
+MessageHandler SetMessageHandler(MessageHandler handler);
+void ShowMessage(const std::string& text);
+
+}  // namespace ruvik

@@ -1,0 +1,456 @@
+// Writing the model back in the layout of its generation.
+//
+// Every array is written with the count the layout states; a record the
+// model's array does not hold (a count raised without sizing) is written as
+// zeros, so nothing is ever read past the end of an array.
+#include <cstring>
+#include <string>
+
+#include "trlevel.h"
+
+namespace ruvik {
+
+namespace {
+
+constexpr uint32_t kSeparator = 0xCDCDCDCD;
+constexpr uint16_t kSeparator16 = 0xCDCD;
+
+}  // namespace
+
+class LevelWriter {
+ public:
+  LevelWriter(Ttrlevel& level) : lv(level), code(level.LevelVersion) {}
+  Bytes Run();
+
+ private:
+  void Raw(const void* p, size_t n) {
+    const auto* b = static_cast<const uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+  }
+  void Zeros(size_t n) { out.resize(out.size() + n, 0); }
+  template <typename T>
+  void Put(T v) {
+    Raw(&v, sizeof v);
+  }
+  void Patch32(size_t at, uint32_t v) { std::memcpy(out.data() + at, &v, 4); }
+  // `count` records of `recordBytes` from the start of each element.
+  template <typename T>
+  void Array(const std::vector<T>& v, uint64_t count, size_t recordBytes = sizeof(T)) {
+    const size_t held = std::min<uint64_t>(count, v.size());
+    if (recordBytes == sizeof(T)) {
+      Raw(v.data(), held * sizeof(T));
+    } else {
+      for (size_t i = 0; i < held; ++i) Raw(&v[i], recordBytes);
+    }
+    Zeros((count - held) * recordBytes);
+  }
+  // A block of `size` bytes from a buffer that may hold fewer.
+  void Block(const Bytes& b, uint64_t size) {
+    const size_t held = std::min<uint64_t>(size, b.size());
+    Raw(b.data(), held);
+    Zeros(size - held);
+  }
+  template <typename T>
+  void Section32(const std::vector<T>& v, int32_t count, size_t recordBytes = sizeof(T)) {
+    const uint32_t n = count > 0 ? uint32_t(count) : 0;
+    Put<uint32_t>(n);
+    Array(v, n, recordBytes);
+  }
+  void Palette() {
+    uint8_t palette[768];
+    std::memcpy(palette, lv.Palette, sizeof palette);
+    if (palette[0] == 255 && palette[1] == 0 && palette[2] == 255) {
+      std::memcpy(palette, lv.filePaletteEntry0, 3);
+    }
+    Raw(palette, sizeof palette);
+  }
+  void Chunk(const Bytes& data, uint32_t size, uint32_t& sizeField, uint32_t& compressedField);
+
+  void Rooms();
+  void Room(troom& r);
+  void TrcRoom(troom& r);
+  void Sections();
+  void ObjectTextures();
+
+  Ttrlevel& lv;
+  int32_t code;
+  Bytes out;
+};
+
+void LevelWriter::Chunk(const Bytes& data, uint32_t size, uint32_t& sizeField,
+                        uint32_t& compressedField) {
+  Bytes plain;
+  const uint8_t* source = data.data();
+  if (data.size() < size) {  // never compress past the end of the buffer
+    plain = data;
+    plain.resize(size, 0);
+    source = plain.data();
+  }
+  Bytes packed = CompressBuffer(source, size);
+  sizeField = size;
+  compressedField = static_cast<uint32_t>(packed.size());
+  Put<uint32_t>(size);
+  Put<uint32_t>(compressedField);
+  Raw(packed.data(), packed.size());
+}
+
+Bytes LevelWriter::Run() {
+  if (code <= kTR3) {
+    Put<uint32_t>(lv.fileVersion);
+    if (code >= kTR2) {
+      Palette();
+      Raw(lv.Palette16, sizeof lv.Palette16);
+    }
+    Put<int32_t>(lv.numTextiles);
+    lv.SetGauge(30);
+    const uint64_t n = lv.numTextiles > 0 ? uint64_t(lv.numTextiles) : 0;
+    Block(lv.textiles8, lv.textile8Size);
+    if (code >= kTR2) Block(lv.textiles16, n * 131072);
+    lv.SetGauge(50);
+    Raw(lv.unusedHeader, 4);
+    Put<uint16_t>(lv.numRooms);
+    Rooms();
+    Sections();
+    return std::move(out);
+  }
+
+  // TR4 and TRC: the level data first, the header in front of it afterwards.
+  size_t sizeFields = 0;
+  if (code == kTRC) {
+    Raw(lv.trcHeader, sizeof lv.trcHeader);
+    sizeFields = out.size();
+    Put<uint32_t>(0);
+    Put<uint32_t>(0);
+    Raw(lv.unusedHeader, 4);
+    Put<uint32_t>(lv.numRooms);
+  } else {
+    Raw(lv.unusedHeader, 4);
+    Put<uint16_t>(lv.numRooms);
+  }
+  Rooms();
+  Sections();
+  if (code == kTRC) {
+    Raw(lv.trcPadding.data(), lv.trcPadding.size());
+    const uint32_t length = static_cast<uint32_t>(out.size() - sizeFields - 8);
+    Patch32(sizeFields, length);
+    Patch32(sizeFields + 4, length);
+    lv.levelDataSize = lv.levelDataSizeCompressed = length;
+  } else {
+    Raw(lv.levelDataTail.data(), lv.levelDataTail.size());
+  }
+  Bytes levelData = std::move(out);
+  out.clear();
+  out.reserve(levelData.size() + lv.textiles32.size() / 2);
+
+  Put<uint32_t>(lv.fileVersion);
+  for (uint16_t c : lv.textileCounts) Put<uint16_t>(c);
+  // The 32-bit and 16-bit chunks keep the sizes they were read with; for a
+  // consistent level these are textile8Size × 4 and × 2.
+  Chunk(lv.textiles32, lv.textiles32Size, lv.textiles32Size, lv.textiles32SizeCompressed);
+  Chunk(lv.textiles16, lv.textiles16Size, lv.textiles16Size, lv.textiles16SizeCompressed);
+  Chunk(lv.texturesMisc, lv.texturesMiscSize, lv.texturesMiscSize, lv.texturesMiscSizeCompressed);
+  if (code == kTR4) {
+    Chunk(levelData, static_cast<uint32_t>(levelData.size()), lv.levelDataSize,
+          lv.levelDataSizeCompressed);
+  } else {
+    Raw(levelData.data(), levelData.size());
+  }
+  Put<uint32_t>(lv.numSamples);
+  Block(lv.SampleData, lv.sampleDataSize);
+  return std::move(out);
+}
+
+void LevelWriter::Rooms() {
+  double sum = 0;
+  for (troom& r : lv.rooms) {
+    if (code == kTRC) {
+      TrcRoom(r);
+    } else {
+      Room(r);
+    }
+    sum += 30.0 / lv.numRooms;
+    lv.SetGauge(50 + static_cast<int>(sum));
+  }
+  lv.SetGauge(80);
+}
+
+void LevelWriter::Room(troom& r) {
+  const bool tr1 = code <= kTR1Addon;
+  const uint32_t v = tr1 ? 8 : 12;
+  r.numDataWords =
+      (r.numVertices * v + r.numRectangles * 10u + r.numTriangles * 8u + r.numSprites * 4u + 8) / 2;
+  Put<int32_t>(r.x);
+  Put<int32_t>(r.z);
+  Put<int32_t>(r.yBottom);
+  Put<int32_t>(r.yTop);
+  Put<uint32_t>(r.numDataWords);
+  Put<uint16_t>(r.numVertices);
+  if (tr1) {
+    Array(r.vertices8, r.numVertices);
+  } else {
+    Array(r.vertices12, r.numVertices);
+  }
+  Put<uint16_t>(r.numRectangles);
+  Array(r.rectangles10, r.numRectangles);
+  Put<uint16_t>(r.numTriangles);
+  Array(r.triangles8, r.numTriangles);
+  Put<uint16_t>(r.numSprites);
+  Array(r.sprites, r.numSprites);
+  Put<uint16_t>(r.numPortals);
+  Array(r.portals, r.numPortals);
+  Put<uint16_t>(r.numZSectors);
+  Put<uint16_t>(r.numXSectors);
+  Array(r.sectors, uint64_t(r.numZSectors) * r.numXSectors);
+  Raw(r.ambient1, 2);
+  if (code >= kTR2) Put<uint16_t>(r.ambient2);
+  if (code == kTR2 || code == kTR2Trg) Put<uint16_t>(r.lightMode);
+  Put<uint16_t>(r.numLights);
+  if (tr1) {
+    Array(r.lights18, r.numLights);
+  } else if (code == kTR4) {
+    Array(r.lights46, r.numLights);
+  } else {
+    Array(r.lights24, r.numLights);
+  }
+  Put<uint16_t>(r.numStatics);
+  if (tr1) {
+    Array(r.statics18, r.numStatics);
+  } else {
+    Array(r.statics20, r.numStatics);
+  }
+  Put<int16_t>(r.alternateRoom);
+  Put<uint16_t>(r.flags);
+  if (code == kTR3 || code == kTR4) {
+    Raw(r.waterReverb, 2);
+    Put<uint8_t>(r.alternateGroup);
+  }
+}
+
+void LevelWriter::TrcRoom(troom& r) {
+  Raw("XELA", 4);
+  const size_t sizeAt = out.size();
+  Put<uint32_t>(0);
+  Put<uint32_t>(kSeparator);
+  const size_t endSectorsAt = out.size();
+  Put<uint32_t>(0);
+  const size_t startSectorsAt = out.size();
+  Put<uint32_t>(0);
+  Put<uint32_t>(r.separator1);
+  const size_t endPortalsAt = out.size();
+  Put<uint32_t>(0);
+  Put<int32_t>(r.x);
+  Put<int32_t>(r.roomY);
+  Put<int32_t>(r.z);
+  Put<int32_t>(r.yBottom);
+  Put<int32_t>(r.yTop);
+  Put<uint16_t>(r.numZSectors);
+  Put<uint16_t>(r.numXSectors);
+  Put<uint32_t>(r.roomColour);
+  Put<uint16_t>(r.numLights);
+  Put<uint16_t>(r.numStatics);
+  Raw(r.reverbWater, 4);
+  Put<uint32_t>(r.filler1);
+  Put<uint32_t>(r.filler2);
+  Put<uint32_t>(kSeparator);
+  Put<uint32_t>(kSeparator);
+  Put<uint32_t>(0xFFFFFFFF);
+  Put<int16_t>(r.alternateRoom);  // kept: -1 here would break the room's flipmap
+  Put<uint16_t>(r.flags);
+  Raw(r.trcFlagsTail, 2);
+  Zeros(10);
+  Put<uint32_t>(kSeparator);
+  Raw(r.roomPosBlock, 4);
+  Put<float>(static_cast<float>(r.x));
+  Put<float>(0.0f);
+  Put<float>(static_cast<float>(r.z));
+  for (int i = 0; i < 4; ++i) Put<uint32_t>(kSeparator);
+  Put<uint32_t>(r.nullRoomMarker);
+  Put<uint32_t>(kSeparator);
+  Put<uint32_t>(r.numRoomTriangles);
+  Put<uint32_t>(r.numRoomRectangles);
+  Put<uint32_t>(r.separator2);
+  r.lightDataSize = r.numLights * 88u;
+  Put<uint32_t>(r.lightDataSize);
+  Put<uint32_t>(r.numLights2);
+  Put<uint32_t>(r.numFogBulbs);
+  // The games keep floats here; they are written back as read.
+  Put<uint32_t>(r.roomYTop);
+  Put<uint32_t>(r.roomYBottom);
+  Put<uint32_t>(1);
+  const size_t layerOffsetAt = out.size();
+  Put<uint32_t>(0);
+  const size_t verticesOffsetAt = out.size();
+  Put<uint32_t>(0);
+  const size_t polyOffsetAt = out.size();
+  Put<uint32_t>(0);
+  Put<uint32_t>(0);
+  const size_t vertexSizeAt = out.size();
+  Put<uint32_t>(0);
+  for (int i = 0; i < 4; ++i) Put<uint32_t>(kSeparator);
+  const size_t a = out.size();
+  auto offset = [&] { return static_cast<uint32_t>(out.size() - a); };
+
+  Array(r.lights88, r.numLights);
+  Array(r.fogBulbs, r.numFogBulbs);
+  Patch32(startSectorsAt, offset());
+  Array(r.sectors, uint64_t(r.numZSectors) * r.numXSectors);
+  Patch32(endSectorsAt, offset());
+  Put<uint16_t>(r.numPortals);
+  Array(r.portals, r.numPortals);
+  Put<uint16_t>(kSeparator16);
+  Patch32(endPortalsAt, offset());
+  Array(r.statics20, r.numStatics);
+  Patch32(layerOffsetAt, offset());
+
+  // One layer holding the whole merged room.
+  RoomLayer layer{};
+  if (!r.layers.empty()) layer = r.layers[0];
+  layer.numVertices = r.numVertices;
+  layer.numRectangles = r.numRectangles;
+  layer.numTriangles = r.numTriangles;
+  Put(layer);
+  Patch32(polyOffsetAt, offset());
+  Patch32(polyOffsetAt + 4, offset());
+  Array(r.rectangles12, r.numRectangles);
+  Array(r.triangles10, r.numTriangles);
+  if (r.numTriangles & 1) Put<uint16_t>(kSeparator16);
+  Patch32(verticesOffsetAt, offset());
+  const size_t verticesStart = out.size();
+  Array(r.vertices28, r.numVertices);
+  Put<uint16_t>(kSeparator16);
+  Patch32(vertexSizeAt, static_cast<uint32_t>(out.size() - verticesStart));
+  Patch32(sizeAt, static_cast<uint32_t>(out.size() - sizeAt - 4));
+}
+
+void LevelWriter::ObjectTextures() {
+  Put<uint32_t>(lv.numObjectTextures > 0 ? uint32_t(lv.numObjectTextures) : 0);
+  for (int32_t i = 0; i < lv.numObjectTextures; ++i) {
+    ObjectTexture t{};
+    if (size_t(i) < lv.objectTextures.size()) t = lv.objectTextures[i];
+    Put<uint16_t>(t.attribute);
+    Put<uint16_t>(t.textile);
+    if (code >= kTR4) Put<uint16_t>(t.flags);
+    Raw(t.corners, 16);
+    if (code >= kTR4) Raw(t.sourceWords, 16);
+    if (code == kTRC) Put<uint16_t>(t.trcFiller);
+  }
+}
+
+void LevelWriter::Sections() {
+  const Ttrlevel& l = lv;
+  Section32(l.floorData, l.numFloorData);
+  Section32(l.meshData, l.numMeshData);
+  Section32(l.meshPointers, l.numMeshPointers);
+  {
+    const uint32_t n = l.numAnimations > 0 ? uint32_t(l.numAnimations) : 0;
+    Put<uint32_t>(n);
+    if (code >= kTR4) {
+      Array(l.animations, n);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) {
+        Animation an{};
+        if (i < l.animations.size()) an = l.animations[i];
+        Raw(an.raw, 16);
+        Raw(an.raw + 24, 16);
+      }
+    }
+  }
+  Section32(l.stateChanges, l.numStateChanges);
+  Section32(l.animDispatches, l.numAnimDispatches);
+  Section32(l.animCommands, l.numAnimCommands);
+  Section32(l.meshTrees, l.numMeshTrees);
+  Section32(l.frames, l.numFrames);
+  Section32(l.moveables, l.numMoveables, code == kTRC ? 20 : 18);
+  Section32(l.staticMeshes, l.numStaticMeshes);
+  if (code <= kTR2Trg) ObjectTextures();
+  if (code == kTR4) Raw(l.sprMarker, 3);
+  if (code == kTRC) Raw(l.sprMarker, 4);
+  Section32(l.spriteTextures, l.numSpriteTextures);
+  Section32(l.spriteSequences, l.numSpriteSequences);
+  if (code == kTR1Addon) Palette();
+  Section32(l.cameras, l.numCameras);
+  if (code >= kTR4) Section32(l.flybyCameras, l.numFlybyCameras);
+  Section32(l.soundSources, l.numSoundSources);
+  const bool tr1 = code <= kTR1Addon;
+  const uint32_t boxes = l.numBoxes > 0 ? uint32_t(l.numBoxes) : 0;
+  Put<uint32_t>(boxes);
+  if (tr1) {
+    Array(l.boxes1, boxes);
+  } else {
+    Array(l.boxes2, boxes);
+  }
+  Section32(l.overlaps, l.numOverlaps);
+  static constexpr int kTr1Zones[] = {0, 1, 4, 5, 6, 9};
+  if (tr1) {
+    for (int z : kTr1Zones) Array(l.zones[z], boxes);
+  } else {
+    for (const auto& z : l.zones) Array(z, boxes);
+  }
+  Section32(l.animatedTextures, l.numAnimatedTextures);
+  lv.SetGauge(85);
+  if (code == kTR4) Raw(l.texMarker, 4);
+  if (code == kTRC) Raw(l.texMarker, 5);
+  if (code >= kTR3) ObjectTextures();
+  lv.SetGauge(90);
+  if (tr1) {
+    Section32(l.items1, l.numItems);
+  } else {
+    Section32(l.items2, l.numItems);
+  }
+  if (code <= kTR3) Raw(l.LightMap, sizeof l.LightMap);
+  if (code == kTR1) Palette();
+  if (code <= kTR3) {
+    const uint16_t n = static_cast<uint16_t>(std::max(l.numAiObjects, 0));
+    Put<uint16_t>(n);
+    Array(l.cinematicFrames, n);
+  } else {
+    Section32(l.aiObjects, l.numAiObjects);
+  }
+  {
+    const uint16_t n = static_cast<uint16_t>(std::max(l.numDemoData, 0));
+    Put<uint16_t>(n);
+    Array(l.demoData, n);
+  }
+  const size_t defaultMap = tr1 ? 512 : code == kTRC ? 900 : 740;
+  Block(l.SoundMap, l.SoundMap.empty() ? defaultMap : l.SoundMap.size());
+  Section32(l.soundDetails, l.numSoundDetails);
+  if (tr1) {
+    Put<uint32_t>(l.sampleDataSize);
+    Block(l.SampleData, l.sampleDataSize);
+  }
+  Section32(l.sampleIndices, l.numSampleIndices);
+}
+
+Bytes Ttrlevel::SaveToMemory(const std::string& fileName) {
+  SetGauge(0);
+  if (!LoadedMarker) return {};
+  // The first two signatures take their layout from the new name; a
+  // first-game level found in the other palette layout than its name said
+  // keeps the layout it was found in. TR4 and TRC keep their code.
+  if (fileVersion == kSigTR1 && !tr1LayoutFromContent) {
+    LevelVersion = DecideLevelVersion(fileVersion, fileName);
+  } else if (fileVersion == kSigTR2 || fileVersion == kSigTR3a || fileVersion == kSigTR3b) {
+    LevelVersion = DecideLevelVersion(fileVersion, fileName);
+  }
+  LevelWriter writer(*this);
+  Bytes data = writer.Run();
+  SetGauge(100);
+  return data;
+}
+
+uint8_t Ttrlevel::Save(const std::string& fileName) {
+  SetGauge(0);
+  if (!LoadedMarker) return 1;
+  Bytes data = SaveToMemory(fileName);
+  TZfile file;
+  file.Assign(fileName);
+  file.OpenWrite(1);
+  file.buffer = std::move(data);
+  file.size = file.capacity = static_cast<uint32_t>(file.buffer.size());
+  file.position = file.size;
+  file.Close(true);
+  SetGauge(0);
+  return 0;
+}
+
+}  // namespace ruvik

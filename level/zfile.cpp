@@ -1,0 +1,251 @@
+#include "zfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+
+#include "messages.h"
+
+namespace ruvik {
+
+namespace {
+
+constexpr size_t kMaxFileSize = std::numeric_limits<uint32_t>::max();
+
+std::string ErrnoText(const std::string& what, const std::string& name) {
+  return what + " \"" + name + "\": " + std::strerror(errno);
+}
+
+uint32_t ReadLE32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+}  // namespace
+
+size_t MaxInflatedSize(size_t length) {
+  // deflate cannot do better than about 1032:1; the constant covers the
+  // header and the smallest streams.
+  return length * 1032 + 1024;
+}
+
+Bytes CompressBuffer(const uint8_t* source, size_t length) {
+  if (length > kMaxFileSize) throw ZlibError("compress: buffer too large");
+  Bytes out((length + length / 10 + 267) & ~size_t(0xFF));
+  z_stream zs{};
+  if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK) throw ZlibError("deflateInit failed");
+  zs.next_in = const_cast<Bytef*>(source);
+  zs.avail_in = static_cast<uInt>(length);
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  for (;;) {
+    int rc = deflate(&zs, Z_FINISH);
+    if (rc == Z_STREAM_END) break;
+    if (rc != Z_OK && rc != Z_BUF_ERROR) {
+      deflateEnd(&zs);
+      throw ZlibError(std::string("deflate failed: ") + (zs.msg ? zs.msg : "unknown error"));
+    }
+    // Output full before the end of the stream: grow by 256 bytes and go on.
+    size_t produced = zs.total_out;
+    out.resize(out.size() + 256);
+    zs.next_out = out.data() + produced;
+    zs.avail_out = static_cast<uInt>(out.size() - produced);
+  }
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes& out) {
+  out.clear();
+  if (length > kMaxFileSize) return false;
+  const size_t limit = std::min(MaxInflatedSize(length), kMaxFileSize);
+  const size_t step = std::max<size_t>((length + 255) & ~size_t(0xFF), 256);
+  size_t first = expected != 0 ? expected : step;
+  if (first > limit) first = step;  // a size field that no stream of this length can reach
+  out.resize(first);
+
+  z_stream zs{};
+  if (inflateInit(&zs) != Z_OK) {
+    out.clear();
+    return false;
+  }
+  zs.next_in = const_cast<Bytef*>(source);
+  zs.avail_in = static_cast<uInt>(length);
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  bool ok = false;
+  for (;;) {
+    int rc = inflate(&zs, Z_FINISH);
+    if (rc == Z_STREAM_END) {
+      ok = true;
+      break;
+    }
+    const bool outputFull = zs.avail_out == 0;
+    if ((rc != Z_OK && rc != Z_BUF_ERROR) || !outputFull) break;  // damaged or truncated
+    if (out.size() >= limit) break;
+    size_t produced = zs.total_out;
+    size_t grown = std::min(limit, out.size() + std::max(step, out.size() / 2));
+    out.resize(grown);
+    zs.next_out = out.data() + produced;
+    zs.avail_out = static_cast<uInt>(out.size() - produced);
+  }
+  out.resize(zs.total_out);
+  inflateEnd(&zs);
+  return ok;
+}
+
+void TZfile::Assign(const std::string& name) {
+  fileName = name;
+  wasContainer = false;
+}
+
+void TZfile::LoadContent(const Bytes& raw) {
+  if (raw.size() > 12 && ReadLE32(raw.data()) == kContainerMagic) {
+    const uint32_t compressed = ReadLE32(raw.data() + 4);
+    const uint32_t uncompressed = ReadLE32(raw.data() + 8);
+    const size_t available = std::min<size_t>(compressed, raw.size() - 12);
+    if (!InflateBuffer(raw.data() + 12, available, uncompressed, buffer)) {
+      ShowMessage("Zlib Error, your compressed data has errors!");
+    }
+    wasContainer = true;
+  } else {
+    buffer = raw;
+    wasContainer = false;
+  }
+  size = capacity = static_cast<uint32_t>(buffer.size());
+}
+
+uint32_t TZfile::OpenRead(uint16_t element) {
+  elementSize = element;
+  position = 0;
+  std::FILE* f = std::fopen(fileName.c_str(), "rb");
+  if (!f) throw FileError(ErrnoText("cannot open", fileName));
+  Bytes raw;
+  struct stat st {};
+  if (fstat(fileno(f), &st) != 0 || st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+    std::fclose(f);
+    throw FileError("cannot read \"" + fileName + "\": not a regular file of at most 4 GiB");
+  }
+  raw.resize(static_cast<size_t>(st.st_size));
+  size_t got = raw.empty() ? 0 : std::fread(raw.data(), 1, raw.size(), f);
+  const bool failed = got != raw.size() || std::ferror(f);
+  std::fclose(f);
+  if (failed) throw FileError(ErrnoText("cannot read", fileName));
+  if (raw.size() > 12 && ReadLE32(raw.data()) == kContainerMagic) {
+    LoadContent(raw);
+  } else {
+    buffer = std::move(raw);
+    wasContainer = false;
+    size = capacity = static_cast<uint32_t>(buffer.size());
+  }
+  return size;
+}
+
+void TZfile::OpenMemory(const uint8_t* data, size_t length) {
+  elementSize = 1;
+  position = 0;
+  if (length > kMaxFileSize) throw FileError("buffer larger than 4 GiB");
+  LoadContent(Bytes(data, data + length));
+}
+
+void TZfile::OpenWrite(uint16_t element) {
+  elementSize = element;
+  size = position = 0;
+  buffer.assign(kGrowStep, 0);
+  capacity = kGrowStep;
+  wasContainer = false;
+}
+
+uint32_t TZfile::Read(void* destination, uint32_t count) {
+  uint64_t want = uint64_t(count) * elementSize;
+  uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(want, size - position));
+  if (n) std::memcpy(destination, buffer.data() + position, n);
+  position += n;
+  return n;
+}
+
+void TZfile::Write(const void* source, uint32_t count) {
+  uint64_t n = uint64_t(count) * elementSize;
+  if (position + n > kMaxFileSize) throw FileError("level file would exceed 4 GiB");
+  if (capacity - position < n) {
+    capacity = static_cast<uint32_t>(std::min<uint64_t>(position + n + kGrowStep, kMaxFileSize));
+    buffer.resize(capacity);
+  }
+  if (n) std::memcpy(buffer.data() + position, source, n);
+  position += static_cast<uint32_t>(n);
+  size = std::max(size, position);
+}
+
+void TZfile::Seek(uint32_t offset) { position = std::min(offset, size); }
+
+void TZfile::WriteToDisk(const uint8_t* data, size_t length) const {
+  // Write everything to a temporary file beside the target, then rename it
+  // over the target: the target is never left half written.
+  std::string temp = fileName + ".XXXXXX";
+  int fd = mkstemp(temp.data());
+  if (fd < 0) throw FileError(ErrnoText("cannot create a temporary file for", fileName));
+  struct stat st {};
+  mode_t mode;
+  if (stat(fileName.c_str(), &st) == 0) {
+    mode = st.st_mode & 07777;
+  } else {
+    mode_t mask = umask(0);
+    umask(mask);
+    mode = 0666 & ~mask;
+  }
+  bool ok = fchmod(fd, mode) == 0;
+  size_t done = 0;
+  while (ok && done < length) {
+    ssize_t w = ::write(fd, data + done, length - done);
+    if (w < 0 && errno == EINTR) continue;
+    if (w <= 0) {
+      ok = false;
+      break;
+    }
+    done += static_cast<size_t>(w);
+  }
+  if (ok) ok = fsync(fd) == 0;
+  int savedErrno = errno;
+  if (::close(fd) != 0 && ok) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0) {
+    ok = false;
+    savedErrno = errno;
+  }
+  if (!ok) {
+    ::unlink(temp.c_str());
+    errno = savedErrno;
+    throw FileError(ErrnoText("cannot write", fileName));
+  }
+}
+
+void TZfile::Close(bool writeBack) {
+  Bytes content;
+  content.swap(buffer);
+  const uint32_t length = size;
+  size = position = capacity = 0;
+  if (!writeBack) return;
+  if (wasContainer) {
+    Bytes packed = CompressBuffer(content.data(), length);
+    Bytes out(12 + packed.size());
+    const uint32_t header[3] = {kContainerMagic, static_cast<uint32_t>(packed.size()), length};
+    std::memcpy(out.data(), header, 12);
+    std::memcpy(out.data() + 12, packed.data(), packed.size());
+    WriteToDisk(out.data(), out.size());
+  } else {
+    WriteToDisk(content.data(), length);
+  }
+}
+
+}  // namespace ruvik

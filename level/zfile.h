@@ -1,0 +1,84 @@
+// The in-memory level file: the whole file is held in one buffer, reads and
+// writes move a cursor over it, and only opening and closing touch the disk.
+// Also the two whole-buffer zlib operations the level chunks need.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace ruvik {
+
+using Bytes = std::vector<uint8_t>;
+
+// Raised for operating-system failures while opening, reading or writing a file.
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Raised for zlib failures while compressing.
+class ZlibError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Compresses a whole buffer at level 9 into one zlib stream. Throws ZlibError.
+Bytes CompressBuffer(const uint8_t* source, size_t length);
+
+// Inflates one zlib stream. `expected` is the first output size (0: derived
+// from the input length); the output never grows past what a zlib stream of
+// `length` bytes can produce. Returns false on a zlib error; `out` then holds
+// what was produced before it.
+bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes& out);
+
+// Largest output one zlib stream of `length` bytes can inflate to.
+size_t MaxInflatedSize(size_t length);
+
+class TZfile {
+ public:
+  static constexpr uint32_t kContainerMagic = 0x42494C5A;  // "ZLIB"
+  static constexpr size_t kGrowStep = 0x40000;
+
+  TZfile() = default;
+  TZfile(const TZfile&) = delete;
+  TZfile& operator=(const TZfile&) = delete;
+
+  void Assign(const std::string& fileName);
+  // Loads the whole file (inflating a "ZLIB" container); returns its size.
+  uint32_t OpenRead(uint16_t elementSize = 1);
+  // Starts an empty buffer; nothing reaches the disk before Close(true).
+  void OpenWrite(uint16_t elementSize = 1);
+  // Opens over bytes already in memory (used by tests, the fuzzer and benchmarks).
+  void OpenMemory(const uint8_t* data, size_t length);
+
+  // Copies at most what is left; returns the bytes delivered.
+  uint32_t Read(void* destination, uint32_t count);
+  void Write(const void* source, uint32_t count);
+  void Seek(uint32_t offset);
+  uint32_t Position() const { return position; }
+  uint32_t Size() const { return size; }
+  uint32_t Remaining() const { return size - position; }
+  // Direct access to the content, for the reader's bulk copies.
+  const uint8_t* Data() const { return buffer.data(); }
+  // When writing back, the file is first written in full to a temporary file
+  // in the same folder and then renamed over the target, so a failed save
+  // never destroys the previous file. Throws FileError.
+  void Close(bool writeBack);
+
+  std::string fileName;
+  bool wasContainer = false;
+  Bytes buffer;
+  uint32_t capacity = 0;
+  uint32_t size = 0;
+  uint32_t position = 0;
+  uint16_t elementSize = 1;
+
+ private:
+  void LoadContent(const Bytes& raw);
+  void WriteToDisk(const uint8_t* data, size_t length) const;
+};
+
+}  // namespace ruvik
