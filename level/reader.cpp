@@ -20,12 +20,16 @@ namespace {
 // Allocation allowed for records that the file cannot hold (a truncated file
 // still sizes its arrays by the counts it states): a fixed allowance plus
 // twice the file size, for the whole load.
-constexpr uint64_t kBeyondFileAllowance = 256ull << 20;
+constexpr uint64_t kBeyondFileAllowance = 64ull << 20;
 
 bool FileExists(const std::string& name) {
   struct stat st {};
   return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
+
+// More sectors than any room of the games has (rooms are at most a few
+// dozen sectors wide).
+constexpr uint32_t kMaxPlausibleSectors = 64 * 64;
 
 // TR4 sound map sizes: retail levels, level-editor built levels.
 constexpr uint32_t kTr4SoundMapSizes[] = {740, 2048};
@@ -52,6 +56,9 @@ class LevelReader {
   bool Run();
 
   bool shortRead = false;
+  // A room stated more geometry than any game room holds: together with a
+  // parse that does not end with the file, the sign of a layout no game uses.
+  bool overCapacity = false;
 
  private:
   template <typename T>
@@ -266,13 +273,16 @@ void LevelReader::Room(troom& r) {
     }
   }
 
+  if (n > kMaxRoomVertices) overCapacity = true;
   n = Get<uint16_t>();
+  if (n > kMaxRoomRectangles) overCapacity = true;
   Check(n, 10, 22, "room rectangle");
   r.SetRectangleCount(n);
   Records(r.rectangles10);
   for (size_t i = 0; i < n; ++i) std::memcpy(&r.rectangles12[i], &r.rectangles10[i], 10);
 
   n = Get<uint16_t>();
+  if (n > kMaxRoomTriangles) overCapacity = true;
   Check(n, 8, 18, "room triangle");
   r.SetTriangleCount(n);
   Records(r.triangles8);
@@ -289,6 +299,7 @@ void LevelReader::Room(troom& r) {
   Records(r.portals);
 
   const uint16_t nz = Get<uint16_t>(), nx = Get<uint16_t>();
+  if (uint32_t(nz) * nx > kMaxPlausibleSectors) overCapacity = true;
   Check(uint64_t(nz) * nx, 8, 8, "sector");
   r.SetSectorCount(nz, nx);
   Records(r.sectors);
@@ -383,6 +394,7 @@ void LevelReader::TrcRoom(troom& r) {
   Check(fogBulbs, 36, 36, "fog bulb");
   r.SetFogBulbCount(fogBulbs);
   Records(r.fogBulbs);
+  if (uint32_t(nz) * nx > kMaxPlausibleSectors || layerCount > 0xFFFF) overCapacity = true;
   Check(uint64_t(nz) * nx, 8, 8, "sector");
   r.SetSectorCount(nz, nx);
   Records(r.sectors);
@@ -612,6 +624,9 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
   }
   const int32_t named = DecideLevelVersion(signature, fileName);
 
+  // True when the file parsed exactly in `code`'s layout. A parse that does
+  // not end with the file is still taken (a truncated file) unless it also
+  // met rooms larger than any game has, which a wrong layout produces.
   auto parse = [&](int32_t code, Ttrlevel& out) {
     out.gauge = gauge;
     out.fileVersion = signature;
@@ -619,7 +634,12 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
     out.LoadedMarker = true;
     file.Seek(4);
     LevelReader reader(out, file, code);
-    return reader.Run();
+    const bool exact = reader.Run();
+    if (!exact && reader.overCapacity) {
+      throw LevelError("damaged level file: rooms larger than any game holds, and the file does "
+                       "not end where its sections do");
+    }
+    return exact;
   };
 
   Ttrlevel fresh;

@@ -1,0 +1,56 @@
+// Small helpers shared by the level tests.
+#pragma once
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "trlevel.h"
+
+using Bytes = std::vector<uint8_t>;
+
+inline uint8_t LoadBytes(ruvik::Ttrlevel& level, const Bytes& file, const std::string& name) {
+  return level.LoadFromMemory(file.data(), file.size(), name);
+}
+
+inline void WriteFile(const std::string& path, const Bytes& data) {
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+inline Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+// A fresh folder, removed with everything in it.
+struct TempDir {
+  std::string path;
+  TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "ruvik-test-XXXXXX").string();
+    path = mkdtemp(pattern.data());
+  }
+  ~TempDir() { std::filesystem::remove_all(path); }
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+struct RecordingProgress : ruvik::LevelProgress {
+  std::vector<int> values;
+  void SetProgress(int percent) override { values.push_back(percent); }
+};
+
+// The folder of real level files beside the project, or "" when absent.
+inline std::string RealLevelsDir() {
+  const std::string dir = RUVIK_SHARED_LEVELS;
+  return std::filesystem::is_directory(dir) ? dir : "";
+}
