@@ -73,6 +73,7 @@ void FillRoom(troom& r, const GenerateOptions& o, int index) {
     r.layerBlocks.vertices[0] = r.vertices28;
     r.layerBlocks.rectangles[0] = r.rectangles12;
     r.layerBlocks.triangles[0] = r.triangles10;
+    PatchFirstTrcLayer(r);
     const float yTop = static_cast<float>(r.yTop), yBottom = static_cast<float>(r.yBottom);
     std::memcpy(&r.roomYTop, &yTop, 4);
     std::memcpy(&r.roomYBottom, &yBottom, 4);

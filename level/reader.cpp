@@ -434,22 +434,7 @@ void LevelReader::TrcRoom(troom& r) {
   }
   lv.MergeTrcLayers(r);
 
-  if (!r.layers.empty()) {
-    RoomLayer& l = r.layers[0];
-    l.word4 = 0;
-    l.word10 = 0;
-    l.word12 = 0;
-    l.word40 = 0;
-    l.words44[0] = 0x0036362C;
-    l.words44[1] = 0x022E1DE4;
-    l.words44[2] = 0x01651DB0;
-    l.boundingBox[0] = 0.0f;
-    l.boundingBox[1] = static_cast<float>(r.yTop);
-    l.boundingBox[2] = 0.0f;
-    l.boundingBox[3] = static_cast<float>(r.numXSectors * 1024);
-    l.boundingBox[4] = static_cast<float>(r.yBottom);
-    l.boundingBox[5] = static_cast<float>(r.numZSectors * 1024);
-  }
+  PatchFirstTrcLayer(r);
 
   r.trailingBytes = static_cast<int32_t>(static_cast<int64_t>(end) - f->Position());
   if (end > f->Size()) shortRead = true;

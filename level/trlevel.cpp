@@ -322,6 +322,24 @@ void Ttrlevel::MergeTrcLayers(troom& room) {
   }
 }
 
+void PatchFirstTrcLayer(troom& r) {
+  if (r.layers.empty()) return;
+  RoomLayer& l = r.layers[0];
+  l.word4 = 0;
+  l.word10 = 0;
+  l.word12 = 0;
+  l.word40 = 0;
+  l.words44[0] = 0x0036362C;
+  l.words44[1] = 0x022E1DE4;
+  l.words44[2] = 0x01651DB0;
+  l.boundingBox[0] = 0.0f;
+  l.boundingBox[1] = static_cast<float>(r.yTop);
+  l.boundingBox[2] = 0.0f;
+  l.boundingBox[3] = static_cast<float>(r.numXSectors * 1024);
+  l.boundingBox[4] = static_cast<float>(r.yBottom);
+  l.boundingBox[5] = static_cast<float>(r.numZSectors * 1024);
+}
+
 void Ttrlevel::MarkAnimatedTextures() {
   if (numAnimatedTextures <= 0) return;
   const size_t words = animatedTextures.size();

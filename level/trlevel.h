@@ -145,6 +145,10 @@ struct troom {
   void SetLayerCount(int32_t n);
 };
 
+// The first layer of a TRC room carries the whole room's bounding box and
+// three fixed words; the writer writes it back as the room's one layer.
+void PatchFirstTrcLayer(troom& room);
+
 class Ttrlevel {
  public:
   Ttrlevel() = default;
