@@ -20,7 +20,7 @@ namespace {
 // Allocation allowed for records that the file cannot hold (a truncated file
 // still sizes its arrays by the counts it states): a fixed allowance plus
 // twice the file size, for the whole load.
-constexpr uint64_t kBeyondFileAllowance = 64ull << 20;
+constexpr uint64_t kBeyondFileAllowance = 16ull << 20;
 
 bool FileExists(const std::string& name) {
   struct stat st {};

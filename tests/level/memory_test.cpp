@@ -1,0 +1,107 @@
+// Allocation bounds on damaged input. This binary counts every allocation
+// made through operator new, so it runs on its own.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <random>
+
+#include "fixtures.h"
+#include "test_util.h"
+#include "trlevel.h"
+
+namespace {
+std::atomic<size_t> current{0}, peak{0};
+constexpr size_t kHeader = 16;
+
+void* Allocate(size_t n) {
+  void* p = std::malloc(n + kHeader);
+  if (!p) throw std::bad_alloc();
+  std::memcpy(p, &n, sizeof n);
+  const size_t now = current += n;
+  size_t seen = peak.load();
+  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+  }
+  return static_cast<char*>(p) + kHeader;
+}
+void Release(void* p) {
+  if (!p) return;
+  char* base = static_cast<char*>(p) - kHeader;
+  size_t n;
+  std::memcpy(&n, base, sizeof n);
+  current -= n;
+  std::free(base);
+}
+}  // namespace
+
+void* operator new(size_t n) { return Allocate(n); }
+void* operator new[](size_t n) { return Allocate(n); }
+void* operator new(size_t n, const std::nothrow_t&) noexcept {
+  try {
+    return Allocate(n);
+  } catch (...) {
+    return nullptr;
+  }
+}
+void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete[](void* p) noexcept { Release(p); }
+void operator delete(void* p, size_t) noexcept { Release(p); }
+void operator delete[](void* p, size_t) noexcept { Release(p); }
+
+namespace {
+
+using namespace ruvik;
+
+// Peak bytes allocated while loading `file` (whatever the outcome).
+size_t PeakDuringLoad(const Bytes& file, const std::string& name) {
+  const size_t before = current.load();
+  peak = before;
+  {
+    Ttrlevel l;
+    try {
+      LoadBytes(l, file, name);
+    } catch (const LevelError&) {
+    }
+  }
+  return peak.load() - before;
+}
+
+TEST(Memory, DamagedCountsNeverAllocateFarBeyondTheFile) {
+  // Every 32-bit word of small fixtures overwritten with large values: the
+  // load may fail or read garbage, but stays within a small multiple of the
+  // allowance for what a file cannot hold (16 MiB).
+  constexpr size_t kLimit = 48u << 20;
+  for (int code : {1, 2, 3, 5, 6, 7}) {
+    const Bytes good = fixture::MakeLevel(code);
+    const std::string name = fixture::FileName(code);
+    const size_t start = code <= 2 ? 8 + 65536 : code <= 5 ? 1800 + 3 * 65536 : 4;
+    size_t worst = 0;
+    for (size_t at = start; at + 4 <= good.size(); at += 2) {
+      for (uint32_t value : {0xFFFFFFFFu, 0x00FFFFFFu}) {
+        Bytes bad = good;
+        std::memcpy(bad.data() + at, &value, 4);
+        worst = std::max(worst, PeakDuringLoad(bad, name));
+      }
+    }
+    EXPECT_LT(worst, kLimit + 32 * good.size()) << "code " << code;
+  }
+}
+
+TEST(Memory, RandomKilobyteFilesStaySmall) {
+  std::mt19937 rng(7);
+  size_t worst = 0;
+  for (int i = 0; i < 3000; ++i) {
+    Bytes file(1024);
+    for (auto& b : file) b = static_cast<uint8_t>(rng());
+    const uint32_t signatures[] = {0x20, 0x2D, 0xFF180038, 0x00345254};
+    std::memcpy(file.data(), &signatures[i % 4], 4);
+    const char* names[] = {"r.phd", "r.tr2", "r.tr2", i % 8 < 4 ? "r.tr4" : "r.trc"};
+    worst = std::max(worst, PeakDuringLoad(file, names[i % 4]));
+  }
+  EXPECT_LT(worst, size_t(40) << 20);
+}
+
+}  // namespace
