@@ -8,6 +8,7 @@
 // loads (the missing records stay zero).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -56,6 +57,7 @@ class LevelReader {
   bool Run();
 
   bool shortRead = false;
+  uint32_t textilesAt = 0;  // TR1-TR3: where the 8-bit textiles start
   // A room stated more geometry than any game room holds: together with a
   // parse that does not end with the file, the sign of a layout no game uses.
   bool overCapacity = false;
@@ -156,12 +158,12 @@ void LevelReader::Header() {
     lv.numTextiles = static_cast<int32_t>(n);
     lv.textile8Size = n * 65536u;
     lv.SetGauge(30);
-    lv.textiles8.resize(lv.textile8Size);
-    Raw(lv.textiles8.data(), lv.textiles8.size());
-    if (code >= kTR2) {
-      lv.textiles16.resize(size_t(n) * 131072);
-      Raw(lv.textiles16.data(), lv.textiles16.size());
-    }
+    // The textiles are taken out of the file buffer once the file is known
+    // to parse (TakeTextiles), so they are never held twice.
+    textilesAt = f->Position();
+    const uint64_t textileBytes = n * perTextile;
+    if (textileBytes > f->Remaining()) shortRead = true;
+    f->Seek(static_cast<uint32_t>(std::min<uint64_t>(f->Position() + textileBytes, f->Size())));
     lv.SetGauge(50);
     Raw(lv.unusedHeader, 4);
     return;
@@ -581,6 +583,39 @@ void LevelReader::Sections() {
   Section32(l.sampleIndices, &Ttrlevel::SetSampleIndexCount, "sample index");
 }
 
+namespace {
+
+// Moves the TR1-TR3 textiles out of the file buffer: the last block takes
+// the buffer itself (moved down to its start), the 8-bit block of TR2/TR3 is
+// copied. Blocks cut short by the end of the file are zero-filled.
+void TakeTextiles(Ttrlevel& l, TZfile& file, uint32_t at) {
+  const size_t size8 = l.textile8Size;
+  const size_t size16 = l.LevelVersion >= kTR2 ? size_t(l.numTextiles) * 131072 : 0;
+  Bytes& buffer = file.buffer;
+  const size_t have = file.Size();
+  auto available = [&](size_t from, size_t n) { return from < have ? std::min(n, have - from) : 0; };
+  auto steal = [&](size_t from, size_t n) {
+    const size_t a = available(from, n);
+    if (a) std::memmove(buffer.data(), buffer.data() + from, a);
+    buffer.resize(a);
+    buffer.resize(n, 0);
+    Bytes out = std::move(buffer);
+    buffer.clear();
+    file.size = file.capacity = file.position = 0;
+    return out;
+  };
+  if (size16 == 0) {
+    l.textiles8 = steal(at, size8);
+    return;
+  }
+  const size_t a8 = available(at, size8);
+  l.textiles8.assign(buffer.data() + at, buffer.data() + at + a8);
+  l.textiles8.resize(size8, 0);
+  l.textiles16 = steal(at + size8, size16);
+}
+
+}  // namespace
+
 uint8_t Ttrlevel::Load(const std::string& fileName) {
   SetGauge(0);
   if (LoadedMarker) SetGauge(10);
@@ -612,6 +647,7 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
   // True when the file parsed exactly in `code`'s layout. A parse that does
   // not end with the file is still taken (a truncated file) unless it also
   // met rooms larger than any game has, which a wrong layout produces.
+  uint32_t textilesAt = 0;
   auto parse = [&](int32_t code, Ttrlevel& out) {
     out.gauge = gauge;
     out.fileVersion = signature;
@@ -620,6 +656,7 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
     file.Seek(4);
     LevelReader reader(out, file, code);
     const bool exact = reader.Run();
+    textilesAt = reader.textilesAt;
     if (!exact && reader.overCapacity) {
       throw LevelError("damaged level file: rooms larger than any game holds, and the file does "
                        "not end where its sections do");
@@ -653,6 +690,7 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
     }
   }
   if (!firstError.empty()) throw LevelError(firstError);
+  if (fresh.LevelVersion <= kTR3) TakeTextiles(fresh, file, textilesAt);
 
   std::memcpy(fresh.filePaletteEntry0, fresh.Palette, 3);
   fresh.Palette[0] = 255;

@@ -228,7 +228,7 @@ void Sections(Out& o, int code, const Options& opt) {
   o.u32(4);
   o.u16(1), o.u16(1), o.u16(0), o.u16(2);
   if (code == TR4) o.raw("TEX", 4);
-  if (code == TRC) o.raw("TEX", 5);
+  if (code == TRC) o.raw("TEX\0", 5);
   if (code >= TR3) Counted(o, kObjectTextures, textureBytes, 0x0B);
   o.u32(kItems);
   for (int i = 0; i < kItems; ++i) {
@@ -279,9 +279,9 @@ Bytes MakeLevel(int code, const Options& opt) {
       Palette(o);
       o.pattern(1024, 0x21);
     }
-    o.u32(kTextiles);
-    for (size_t i = 0; i < kTextiles * 65536; ++i) o.u8(TextileByte(i));
-    if (code >= TR2) o.pattern(kTextiles * 131072, 0x22);
+    o.u32(static_cast<uint32_t>(opt.textiles));
+    for (size_t i = 0; i < size_t(opt.textiles) * 65536; ++i) o.u8(TextileByte(i));
+    if (code >= TR2) o.pattern(size_t(opt.textiles) * 131072, 0x22);
     o.u32(0);
     o.u16(static_cast<uint16_t>(opt.rooms));
     o.fill(opt.junkAfterRoomCount, 0xFF);
@@ -293,9 +293,9 @@ Bytes MakeLevel(int code, const Options& opt) {
   o.u32(0x00345254);
   o.u16(1), o.u16(2), o.u16(3);
   Out t32, t16, misc;
-  t32.pattern(kTextiles * 262144, 0x31);
-  t16.pattern(kTextiles * 131072, 0x32);
-  misc.pattern(2 * 262144, 0x33);
+  t32.pattern(size_t(opt.textiles) * 262144, 0x31);
+  t16.pattern(size_t(opt.textiles) * 131072, 0x32);
+  misc.pattern(opt.textiles ? 2 * 262144 : 0, 0x33);
   Chunk(o, t32.b);
   Chunk(o, t16.b);
   Chunk(o, misc.b);

@@ -12,6 +12,8 @@ using Bytes = std::vector<uint8_t>;
 
 struct Options {
   int rooms = 2;
+  // Textiles of the file (0 makes the small seeds of the fuzzer).
+  int textiles = 1;
   // TRC: triangle count of each layer of every room (a sum that is odd puts
   // two padding bytes before the vertices). Empty: rooms without layers.
   std::vector<int> trcLayerTriangles = {3, 4};

@@ -1,1 +1,136 @@
+// Real level files beside the project (../shared/levels), when present.
+#include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+
+#include "fixtures.h"
+#include "test_util.h"
+#include "trlevel.h"
+
+using namespace ruvik;
+
+namespace {
+
+std::vector<std::string> RealLevels() {
+  std::vector<std::string> files;
+  const std::string dir = RealLevelsDir();
+  if (dir.empty()) return files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+#define REQUIRE_REAL_LEVELS(files)                                                \
+  const auto files = RealLevels();                                                \
+  if (files.empty()) GTEST_SKIP() << "no real levels in " << RUVIK_SHARED_LEVELS
+
+// Offsets of the TR4 level data chunk and what follows it.
+Bytes Tr4LevelData(const Bytes& f) {
+  size_t at = 10;
+  for (int i = 0; i < 3; ++i) {
+    uint32_t packed;
+    std::memcpy(&packed, f.data() + at + 4, 4);
+    at += 8 + packed;
+  }
+  uint32_t size, packed;
+  std::memcpy(&size, f.data() + at, 4);
+  std::memcpy(&packed, f.data() + at + 4, 4);
+  return fixture::Inflate(f.data() + at + 8, packed, size);
+}
+
+TEST(RealLevels, EveryFileLoadsAndSavesBack) {
+  REQUIRE_REAL_LEVELS(files);
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    Ttrlevel l;
+    ASSERT_EQ(l.Load(path), 0);
+    const Bytes file = ReadFile(path);
+    const std::string name = std::filesystem::path(path).filename();
+    const Bytes saved = l.SaveToMemory(name);
+    if (l.LevelVersion <= kTR3) {
+      EXPECT_TRUE(saved == file) << "saved " << saved.size() << " bytes of " << file.size();
+      continue;
+    }
+    Ttrlevel back;
+    ASSERT_EQ(LoadBytes(back, saved, name), 0);
+    if (l.LevelVersion == kTR4) {
+      EXPECT_TRUE(back.textiles32 == l.textiles32);
+      EXPECT_TRUE(back.textiles16 == l.textiles16);
+      EXPECT_TRUE(back.texturesMisc == l.texturesMisc);
+      EXPECT_TRUE(back.SampleData == l.SampleData);
+      EXPECT_EQ(back.numSamples, l.numSamples);
+      EXPECT_TRUE(Tr4LevelData(saved) == Tr4LevelData(file));
+    } else {
+      // TRC rooms are rebuilt as one layer: the merged rooms and every
+      // section stay the same.
+      ASSERT_EQ(back.numRooms, l.numRooms);
+      for (size_t k = 0; k < l.rooms.size(); ++k) {
+        const troom &p = l.rooms[k], &q = back.rooms[k];
+        ASSERT_EQ(p.numVertices, q.numVertices) << k;
+        ASSERT_EQ(p.numRectangles, q.numRectangles) << k;
+        ASSERT_EQ(p.numTriangles, q.numTriangles) << k;
+        ASSERT_EQ(p.numStatics, q.numStatics) << k;
+        EXPECT_EQ(std::memcmp(p.vertices28.data(), q.vertices28.data(), p.numVertices * 28), 0);
+        EXPECT_EQ(std::memcmp(p.vertices12.data(), q.vertices12.data(), p.numVertices * 12), 0);
+        EXPECT_EQ(std::memcmp(p.rectangles12.data(), q.rectangles12.data(), p.numRectangles * 12), 0);
+        EXPECT_EQ(std::memcmp(p.triangles10.data(), q.triangles10.data(), p.numTriangles * 10), 0);
+        EXPECT_EQ(std::memcmp(p.statics20.data(), q.statics20.data(), p.numStatics * 20), 0);
+        EXPECT_EQ(std::memcmp(p.sectors.data(), q.sectors.data(), p.sectors.size() * 8), 0);
+        EXPECT_EQ(p.alternateRoom, q.alternateRoom);
+        EXPECT_EQ(p.roomYTop, q.roomYTop);
+        EXPECT_EQ(p.flags, q.flags);
+      }
+      EXPECT_EQ(std::memcmp(back.items2.data(), l.items2.data(), l.items2.size() * 24), 0);
+      EXPECT_EQ(std::memcmp(back.aiObjects.data(), l.aiObjects.data(), l.aiObjects.size() * 24), 0);
+      EXPECT_TRUE(back.floorData == l.floorData);
+      EXPECT_TRUE(back.meshData == l.meshData);
+      EXPECT_TRUE(back.frames == l.frames);
+      EXPECT_TRUE(back.animCommands == l.animCommands);
+      EXPECT_TRUE(back.overlaps == l.overlaps);
+      EXPECT_TRUE(back.zones == l.zones);
+      EXPECT_TRUE(back.SoundMap == l.SoundMap);
+      EXPECT_TRUE(back.sampleIndices == l.sampleIndices);
+      EXPECT_TRUE(back.trcPadding == l.trcPadding);
+      EXPECT_TRUE(back.SampleData == l.SampleData);
+      EXPECT_EQ(std::memcmp(back.objectTextures.data(), l.objectTextures.data(),
+                            l.objectTextures.size() * sizeof(ObjectTexture)), 0);
+      EXPECT_EQ(std::memcmp(back.trcHeader, l.trcHeader, 32), 0);
+      // A second save of the reloaded level is stable.
+      EXPECT_TRUE(back.SaveToMemory(name) == saved);
+    }
+  }
+}
+
+TEST(RealLevels, WhatRealFilesHoldBeyondTheLayoutTables) {
+  REQUIRE_REAL_LEVELS(files);
+  for (const std::string& path : files) {
+    SCOPED_TRACE(path);
+    Ttrlevel l;
+    ASSERT_EQ(l.Load(path), 0);
+    EXPECT_FALSE(l.tr1LayoutFromContent);
+    if (l.LevelVersion == kTR4) {
+      // Retail 740-byte sound maps, level-editor 2048-byte ones; six tail bytes.
+      EXPECT_TRUE(l.SoundMap.size() == 740 || l.SoundMap.size() == 2048);
+      EXPECT_EQ(l.numSampleIndices, int32_t(l.numSamples));
+      EXPECT_EQ(l.levelDataTail, Bytes(6, 0));
+      if (path.find("Castigavi") != std::string::npos) {
+        EXPECT_EQ(l.SoundMap.size(), 2048u);
+      }
+    }
+    if (l.LevelVersion == kTRC) {
+      EXPECT_EQ(l.trcPadding, Bytes(6, 0xCD));
+      for (const troom& r : l.rooms) {
+        float top, bottom;
+        std::memcpy(&top, &r.roomYTop, 4);
+        std::memcpy(&bottom, &r.roomYBottom, 4);
+        EXPECT_EQ(top, float(r.yTop));
+        EXPECT_EQ(bottom, float(r.yBottom));
+      }
+    }
+  }
+}
+
+}  // namespace

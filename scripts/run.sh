@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the program and runs it. Until the window
+# exists this writes a demo level with the project's own writer and shows
+# the headless tool's summary of it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j "$(nproc)" --target ruvikinspect-cli
+demo=build/demo.tr2
+build/tools/ruvikinspect-cli demo "$demo"
+build/tools/ruvikinspect-cli info "$demo"
