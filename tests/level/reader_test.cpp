@@ -126,7 +126,7 @@ TEST_P(ReadEveryCode, FillsTheModelFromTheFile) {
   for (int i = 0; i < fixture::kItems; ++i) {
     EXPECT_EQ(l.items1[i].objectId, fixture::ItemObjectId(i));
     EXPECT_EQ(l.items2[i].objectId, fixture::ItemObjectId(i));
-    EXPECT_EQ(l.items1[i].x, fixture::ItemX(i));
+    EXPECT_EQ(int32_t{l.items1[i].x}, fixture::ItemX(i));
     EXPECT_EQ(l.items2[i].x, fixture::ItemX(i));
     EXPECT_EQ(l.items1[i].intensity[0], 0x12);
     EXPECT_EQ(l.items1[i].intensity[1], 0x34);

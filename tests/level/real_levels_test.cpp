@@ -73,18 +73,18 @@ TEST(RealLevels, EveryFileLoadsAndSavesBack) {
         ASSERT_EQ(p.numRectangles, q.numRectangles) << k;
         ASSERT_EQ(p.numTriangles, q.numTriangles) << k;
         ASSERT_EQ(p.numStatics, q.numStatics) << k;
-        EXPECT_EQ(std::memcmp(p.vertices28.data(), q.vertices28.data(), p.numVertices * 28), 0);
-        EXPECT_EQ(std::memcmp(p.vertices12.data(), q.vertices12.data(), p.numVertices * 12), 0);
-        EXPECT_EQ(std::memcmp(p.rectangles12.data(), q.rectangles12.data(), p.numRectangles * 12), 0);
-        EXPECT_EQ(std::memcmp(p.triangles10.data(), q.triangles10.data(), p.numTriangles * 10), 0);
-        EXPECT_EQ(std::memcmp(p.statics20.data(), q.statics20.data(), p.numStatics * 20), 0);
-        EXPECT_EQ(std::memcmp(p.sectors.data(), q.sectors.data(), p.sectors.size() * 8), 0);
+        EXPECT_TRUE(SameBytes(p.vertices28.data(), q.vertices28.data(), p.numVertices * 28));
+        EXPECT_TRUE(SameBytes(p.vertices12.data(), q.vertices12.data(), p.numVertices * 12));
+        EXPECT_TRUE(SameBytes(p.rectangles12.data(), q.rectangles12.data(), p.numRectangles * 12));
+        EXPECT_TRUE(SameBytes(p.triangles10.data(), q.triangles10.data(), p.numTriangles * 10));
+        EXPECT_TRUE(SameBytes(p.statics20.data(), q.statics20.data(), p.numStatics * 20));
+        EXPECT_TRUE(SameBytes(p.sectors.data(), q.sectors.data(), p.sectors.size() * 8));
         EXPECT_EQ(p.alternateRoom, q.alternateRoom);
         EXPECT_EQ(p.roomYTop, q.roomYTop);
         EXPECT_EQ(p.flags, q.flags);
       }
-      EXPECT_EQ(std::memcmp(back.items2.data(), l.items2.data(), l.items2.size() * 24), 0);
-      EXPECT_EQ(std::memcmp(back.aiObjects.data(), l.aiObjects.data(), l.aiObjects.size() * 24), 0);
+      EXPECT_TRUE(SameBytes(back.items2.data(), l.items2.data(), l.items2.size() * 24));
+      EXPECT_TRUE(SameBytes(back.aiObjects.data(), l.aiObjects.data(), l.aiObjects.size() * 24));
       EXPECT_TRUE(back.floorData == l.floorData);
       EXPECT_TRUE(back.meshData == l.meshData);
       EXPECT_TRUE(back.frames == l.frames);
@@ -95,9 +95,9 @@ TEST(RealLevels, EveryFileLoadsAndSavesBack) {
       EXPECT_TRUE(back.sampleIndices == l.sampleIndices);
       EXPECT_TRUE(back.trcPadding == l.trcPadding);
       EXPECT_TRUE(back.SampleData == l.SampleData);
-      EXPECT_EQ(std::memcmp(back.objectTextures.data(), l.objectTextures.data(),
-                            l.objectTextures.size() * sizeof(ObjectTexture)), 0);
-      EXPECT_EQ(std::memcmp(back.trcHeader, l.trcHeader, 32), 0);
+      EXPECT_TRUE(SameBytes(back.objectTextures.data(), l.objectTextures.data(),
+                            l.objectTextures.size() * sizeof(ObjectTexture)));
+      EXPECT_TRUE(SameBytes(back.trcHeader, l.trcHeader, 32));
       // A second save of the reloaded level is stable.
       EXPECT_TRUE(back.SaveToMemory(name) == saved);
     }

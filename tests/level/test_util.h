@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -53,4 +54,9 @@ struct RecordingProgress : ruvik::LevelProgress {
 inline std::string RealLevelsDir() {
   const std::string dir = RUVIK_SHARED_LEVELS;
   return std::filesystem::is_directory(dir) ? dir : "";
+}
+
+// memcmp of the first `bytes` bytes of two arrays that may be empty.
+inline bool SameBytes(const void* a, const void* b, size_t bytes) {
+  return bytes == 0 || std::memcmp(a, b, bytes) == 0;
 }

@@ -78,7 +78,7 @@ TEST(Writer, Tr4SaveKeepsTextilesLevelDataAndSamples) {
     // Compressed afresh, and the model's size fields follow.
     EXPECT_EQ(l.textiles32SizeCompressed, after.compressed[0]);
     EXPECT_EQ(l.textiles16Size, 131072u);
-    EXPECT_EQ(std::memcmp(saved.data(), file.data(), 10), 0);
+    EXPECT_TRUE(SameBytes(saved.data(), file.data(), 10));
   }
 }
 
@@ -97,12 +97,12 @@ void ExpectSameModel(const Ttrlevel& a, const Ttrlevel& b) {
     ASSERT_EQ(p.numRectangles, q.numRectangles);
     ASSERT_EQ(p.numTriangles, q.numTriangles);
     ASSERT_EQ(p.numStatics, q.numStatics);
-    EXPECT_EQ(std::memcmp(p.vertices8.data(), q.vertices8.data(), p.numVertices * 8), 0);
-    EXPECT_EQ(std::memcmp(p.vertices28.data(), q.vertices28.data(), p.numVertices * 28), 0);
-    EXPECT_EQ(std::memcmp(p.rectangles12.data(), q.rectangles12.data(), p.numRectangles * 12), 0);
-    EXPECT_EQ(std::memcmp(p.triangles10.data(), q.triangles10.data(), p.numTriangles * 10), 0);
-    EXPECT_EQ(std::memcmp(p.statics20.data(), q.statics20.data(), p.numStatics * 20), 0);
-    EXPECT_EQ(std::memcmp(p.sectors.data(), q.sectors.data(), p.sectors.size() * 8), 0);
+    EXPECT_TRUE(SameBytes(p.vertices8.data(), q.vertices8.data(), p.numVertices * 8));
+    EXPECT_TRUE(SameBytes(p.vertices28.data(), q.vertices28.data(), p.numVertices * 28));
+    EXPECT_TRUE(SameBytes(p.rectangles12.data(), q.rectangles12.data(), p.numRectangles * 12));
+    EXPECT_TRUE(SameBytes(p.triangles10.data(), q.triangles10.data(), p.numTriangles * 10));
+    EXPECT_TRUE(SameBytes(p.statics20.data(), q.statics20.data(), p.numStatics * 20));
+    EXPECT_TRUE(SameBytes(p.sectors.data(), q.sectors.data(), p.sectors.size() * 8));
     EXPECT_EQ(p.roomYTop, q.roomYTop);
     EXPECT_EQ(p.roomYBottom, q.roomYBottom);
   }
@@ -110,10 +110,10 @@ void ExpectSameModel(const Ttrlevel& a, const Ttrlevel& b) {
   EXPECT_EQ(a.meshData, b.meshData);
   EXPECT_EQ(a.frames, b.frames);
   EXPECT_EQ(a.numItems, b.numItems);
-  EXPECT_EQ(std::memcmp(a.items2.data(), b.items2.data(), a.items2.size() * 24), 0);
-  EXPECT_EQ(std::memcmp(a.aiObjects.data(), b.aiObjects.data(), a.aiObjects.size() * 24), 0);
-  EXPECT_EQ(std::memcmp(a.objectTextures.data(), b.objectTextures.data(),
-                        a.objectTextures.size() * sizeof(ObjectTexture)), 0);
+  EXPECT_TRUE(SameBytes(a.items2.data(), b.items2.data(), a.items2.size() * 24));
+  EXPECT_TRUE(SameBytes(a.aiObjects.data(), b.aiObjects.data(), a.aiObjects.size() * 24));
+  EXPECT_TRUE(SameBytes(a.objectTextures.data(), b.objectTextures.data(),
+                        a.objectTextures.size() * sizeof(ObjectTexture)));
   EXPECT_EQ(a.SoundMap, b.SoundMap);
   EXPECT_EQ(a.sampleIndices, b.sampleIndices);
   EXPECT_EQ(a.SampleData, b.SampleData);
@@ -212,12 +212,14 @@ TEST(Writer, EditsReachTheFile) {
     Ttrlevel back;
     ASSERT_EQ(LoadBytes(back, l.SaveToMemory(fixture::FileName(code)), fixture::FileName(code)), 0);
     ASSERT_EQ(back.numItems, 3);
-    EXPECT_EQ(back.items1[2].x, 4242);
+    EXPECT_EQ(int32_t{back.items1[2].x}, 4242);
     EXPECT_EQ(back.items2[2].x, 4242);
     EXPECT_EQ(back.rooms[1].flags, 0x0123);
     ASSERT_EQ(back.rooms[0].numStatics, 2);
     EXPECT_EQ(tr1 ? back.rooms[0].statics18[1].objectId : back.rooms[0].statics20[1].objectId, 77);
-    if (code == kTRC) EXPECT_EQ(back.trcHeader[5], 0x99);
+    if (code == kTRC) {
+      EXPECT_EQ(back.trcHeader[5], 0x99);
+    }
   }
 }
 
