@@ -1,0 +1,52 @@
+// The object catalog: display names (and a few optional values) of the
+// object ids of one game, read from "trcatalog.xml".
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace ruvik {
+
+class Ttrlevel;
+
+struct tmovable_record {
+  std::string name;
+  int32_t id2 = -1;          // an object id that shares this entry's moveable
+  int32_t useBodyFrom = -1;
+  float yAdjust = 0, xAdjust = 0, zAdjust = 0;
+  float rxAdjust = 0, ryAdjust = 0, rzAdjust = 0;
+  int16_t ai = 0;
+  int16_t moveableSlot = -1;  // index in `moveables` in the current level, -1 none
+};
+
+constexpr int kCatalogSize = 600;
+using ObjectCatalog = std::array<tmovable_record, kCatalogSize>;
+
+// A catalog value that is not a number; entries read before it are kept.
+class CatalogError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+struct CatalogStatus {
+  bool found = false;   // false: no such file, the catalog is unchanged
+  std::string warning;  // a malformed document: where the scan stopped
+};
+
+// "TR1", "TR2", "TR3", "TR4" or "TRC": the catalog section of a generation code.
+const char* CatalogGameName(int32_t levelVersion);
+
+// Resets every entry ("Moveable Id#<id>", no moveable) and reads the entries
+// of the level's game. Throws CatalogError for a value that does not convert.
+CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName, int32_t levelVersion);
+
+// The name shown for an object id; ids outside the catalog never index it.
+std::string CatalogName(const ObjectCatalog& catalog, int64_t objectId);
+
+// Records each moveable's index in the entry of its object id (and of the
+// entry's id2, which also takes the name).
+void AssignMoveableSlots(ObjectCatalog& catalog, const Ttrlevel& level);
+
+}  // namespace ruvik
