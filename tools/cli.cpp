@@ -1,7 +1,10 @@
 // ruvikinspect-cli: the level library for scripts and for machines without a
 // display.
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -10,6 +13,7 @@
 #include <vector>
 
 #include "generate.h"
+#include "session.h"
 #include "trlevel.h"
 
 namespace {
@@ -155,6 +159,133 @@ int Demo(const std::string& out, int code) {
   return kOk;
 }
 
+
+// The catalog beside the executable, unless one is given.
+std::string DefaultCatalog() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return "trcatalog.xml";
+  return (exe.parent_path() / "trcatalog.xml").string();
+}
+
+// Opens a level with its catalog and decoded floor data. Returns the exit code.
+int OpenSession(ruvik::Session& session, const std::string& path, const std::string& catalog) {
+  if (int rc = LoadLevel(session.level, path); rc != kOk) return rc;
+  try {
+    session.Rebuild(catalog.empty() ? DefaultCatalog() : catalog);
+  } catch (const ruvik::CatalogError& e) {
+    std::cerr << "ruvikinspect-cli: " << e.what() << "\n";
+  }
+  if (!session.catalogStatus.found) {
+    std::cerr << "ruvikinspect-cli: no catalog found; objects are shown by number\n";
+  } else if (!session.catalogStatus.warning.empty()) {
+    std::cerr << "ruvikinspect-cli: " << session.catalogStatus.warning << "\n";
+  }
+  return kOk;
+}
+
+void PrintLines(const std::vector<std::string>& lines, const char* indent = "") {
+  for (const auto& line : lines) std::cout << indent << line << "\n";
+}
+
+int Rooms(const std::string& path, const std::string& catalog) {
+  ruvik::Session s;
+  if (int rc = OpenSession(s, path, catalog); rc != kOk) return rc;
+  for (int r = 0; r < s.level.numRooms; ++r) {
+    std::cout << s.roomList[r] << "\n";
+    PrintLines(ruvik::ShowRoomInfo(s.level.rooms[r]), "  ");
+  }
+  return kOk;
+}
+
+int Items(const std::string& path, const std::string& catalog) {
+  ruvik::Session s;
+  if (int rc = OpenSession(s, path, catalog); rc != kOk) return rc;
+  for (size_t i = 0; i < s.itemList.size(); ++i) {
+    int objectId = 0, room = 0;
+    ruvik::CombinedItem(s.level, static_cast<int>(i), objectId, room);
+    std::cout << s.itemList[i] << "\troom " << room << "\n";
+  }
+  return kOk;
+}
+
+void PrintSector(const ruvik::SectorText& text) {
+  std::cout << "Raw floor data\n";
+  PrintLines(text.raw, "  ");
+  std::cout << "Trigger Details\n";
+  PrintLines(text.details, "  ");
+}
+
+int FloorData(const std::string& path, const std::string& catalog, int room, int column, int row,
+              bool all) {
+  ruvik::Session s;
+  if (int rc = OpenSession(s, path, catalog); rc != kOk) return rc;
+  if (all) {
+    for (int r = 0; r < s.level.numRooms; ++r) {
+      const ruvik::troom& rm = s.level.rooms[r];
+      for (int x = 1; x <= rm.numXSectors; ++x) {
+        for (int z = 1; z <= rm.numZSectors; ++z) {
+          const size_t k = ruvik::SectorIndex(rm.numZSectors, x, z);
+          if (k == 0 || k > rm.sectors.size() || rm.sectors[k - 1].floorDataIndex == 0) continue;
+          std::cout << "room " << r << " column " << x << " row " << z << "\n";
+          PrintSector(ruvik::ShowSectorFloorData(s.level, s.floorData, s.catalog, r, x, z));
+        }
+      }
+    }
+    return kOk;
+  }
+  if (room < 0 || room >= s.level.numRooms) {
+    std::cerr << "ruvikinspect-cli: no room " << room << " (the level has " << s.level.numRooms
+              << ")\n";
+    return kDamaged + 1;
+  }
+  PrintSector(ruvik::ShowSectorFloorData(s.level, s.floorData, s.catalog, room, column, row));
+  return kOk;
+}
+
+// A choice of a search list by its text ("ANY", "SWITCH IS ON", ...) or its number.
+int Choice(const std::string& value, const char* const* choices, int count) {
+  for (int k = 0; k < count; ++k) {
+    if (value == choices[k]) return k;
+  }
+  try {
+    size_t used = 0;
+    const int code = std::stoi(value, &used);
+    if (used == value.size() && code >= 0 && code < count - 1) return code + 1;
+  } catch (const std::exception&) {
+  }
+  return -1;
+}
+
+int FindCommand(const std::string& path, const std::string& catalog, const std::string& type,
+                const std::string& command) {
+  const int typeChoice = Choice(type, ruvik::kTriggerTypeChoices, 14);
+  const int commandChoice = Choice(command, ruvik::kTriggerCommandChoices, 16);
+  if (typeChoice < 0 || commandChoice < 0) {
+    std::cerr << "ruvikinspect-cli: unknown " << (typeChoice < 0 ? "trigger type " + type : "command " + command)
+              << "; use ANY, a name of the search lists or a number\n";
+    return kDamaged + 1;
+  }
+  ruvik::Session s;
+  if (int rc = OpenSession(s, path, catalog); rc != kOk) return rc;
+  s.findCursor = 1;
+  int hits = 0;
+  for (;;) {
+    const ruvik::SearchResult r = s.FindCommand(typeChoice, commandChoice);
+    if (r.entry < 0) break;
+    ++hits;
+    std::cout << "entry " << r.entry;
+    if (r.found) {
+      std::cout << "\troom " << r.room << "\tcolumn " << r.column << "\trow " << r.row << "\n";
+    } else {
+      std::cout << "\t(used by no sector)\n";
+    }
+    s.findCursor = r.entry + 1;
+  }
+  if (hits == 0) std::cout << "No more triggers found for this item.\n";
+  return kOk;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,8 +308,43 @@ int main(int argc, char** argv) {
   demo->add_option("OUT", out, "File to write (its extension decides the layout)")->required();
   demo->add_option("--code", code, "Generation code 1-7")->check(CLI::Range(1, 7));
 
+  std::string catalog;
+  int room = 0, column = 1, row = 1;
+  bool all = false;
+  std::string type, command;
+  app.add_option("--catalog", catalog, "Object catalog (default: trcatalog.xml beside the program)")
+      ->check(CLI::ExistingFile);
+
+  auto* rooms = app.add_subcommand("rooms", "Show the information text of every room");
+  rooms->add_option("LEVEL", level, "Level file")->required();
+
+  auto* items = app.add_subcommand("items", "List the items (and AI objects) with their rooms");
+  items->add_option("LEVEL", level, "Level file")->required();
+
+  auto* floordata = app.add_subcommand("floordata", "Show the floor data of one sector, or of all");
+  floordata->add_option("LEVEL", level, "Level file")->required();
+  floordata->add_option("ROOM", room, "Room number");
+  floordata->add_option("COLUMN", column, "Sector column, 1-based (X)");
+  floordata->add_option("ROW", row, "Sector row, 1-based (Z)");
+  floordata->add_flag("--all", all, "Every sector with floor data in every room");
+
+  auto* find = app.add_subcommand("find-command", "Find the triggers of a type with a command");
+  find->add_option("LEVEL", level, "Level file")->required();
+  find->add_option("TYPE", type, "Trigger type: ANY, a name such as \"SWITCH IS ON\", or 0-12")->required();
+  find->add_option("COMMAND", command, "Command: ANY, a name such as ITEM, or 0-14")->required();
+
   CLI11_PARSE(app, argc, argv);
   if (*info) return Info(level, json);
   if (*save) return Save(level, out);
+  if (*rooms) return Rooms(level, catalog);
+  if (*items) return Items(level, catalog);
+  if (*floordata) {
+    if (!all && floordata->count("ROW") == 0) {
+      std::cerr << "ruvikinspect-cli: floordata needs ROOM COLUMN ROW, or --all\n";
+      return kDamaged + 1;
+    }
+    return FloorData(level, catalog, room, column, row, all);
+  }
+  if (*find) return FindCommand(level, catalog, type, command);
   return Demo(out, code);
 }
