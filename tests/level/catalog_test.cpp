@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+#include "catalog.h"
+#include "test_util.h"
+#include "trlevel.h"
+
+using namespace ruvik;
+
+namespace {
+
+struct CatalogFile {
+  TempDir dir;
+  std::string path = dir.path + "/trcatalog.xml";
+  explicit CatalogFile(const std::string& xml) {
+    WriteFile(path, Bytes(xml.begin(), xml.end()));
+  }
+};
+
+const char kTwoGames[] = R"xml(<?xml version="1.0"?>
+<catalog>
+  <game name="TR2">
+    <moveables>
+      <object id="0" name="Lara (TR2)"/>
+      <object id="15" name="Tiger"/>
+    </moveables>
+  </game>
+  <game name="TR4">
+    <moveables>
+      <object ID="0" NAME="Lara"/>
+      <object id="12" name="none" ai="3"/>
+      <object id="30" name="Skeleton" y_adjust="1.5" Rx_Adjust="-2.25" use_body_from="31"/>
+      <object id="35" name="Sentry gun" id2="36"/>
+      <object id="599" name="Last"/>
+      <object id="600" name="Too far"/>
+      <object id="-1" name="Negative"/>
+      <object name="No id"/>
+      <object id="40" name="Start and end tag"></object>
+      <object id="41" name="Unknown attributes" colour="red"/>
+    </moveables>
+  </game>
+  <game name="TR4">
+    <moveables>
+      <object id="50" name="Second TR4 section"/>
+    </moveables>
+  </game>
+  <game name="tr3">
+    <moveables>
+      <object id="1" name="lower-case game"/>
+    </moveables>
+  </game>
+</catalog>
+)xml";
+
+TEST(Catalog, ReadsTheFirstSectionOfTheLevelsGameOnly) {
+  CatalogFile f(kTwoGames);
+  ObjectCatalog c{};
+  const CatalogStatus s = LoadCatalog(c, f.path, kTR4);
+  EXPECT_TRUE(s.found);
+  EXPECT_EQ(s.warning, "");
+  EXPECT_EQ(c[0].name, "Lara");
+  EXPECT_EQ(c[15].name, "Moveable Id#15");  // TR2 entries are not read
+  EXPECT_EQ(c[12].name, "Moveable Id#12");  // "none" keeps the default
+  EXPECT_EQ(c[12].ai, 3);
+  EXPECT_FLOAT_EQ(c[30].yAdjust, 1.5f);
+  EXPECT_FLOAT_EQ(c[30].rxAdjust, -2.25f);
+  EXPECT_EQ(c[30].useBodyFrom, 31);
+  EXPECT_EQ(c[35].id2, 36);
+  EXPECT_EQ(c[599].name, "Last");
+  EXPECT_EQ(c[40].name, "Moveable Id#40");  // not an empty-element tag
+  EXPECT_EQ(c[41].name, "Unknown attributes");
+  EXPECT_EQ(c[50].name, "Moveable Id#50");  // a second TR4 section is never reached
+  for (const auto& e : c) EXPECT_EQ(e.moveableSlot, -1);
+}
+
+TEST(Catalog, GenerationCodesShareSections) {
+  CatalogFile f(kTwoGames);
+  ObjectCatalog c{};
+  LoadCatalog(c, f.path, kTR2Trg);
+  EXPECT_EQ(c[15].name, "Tiger");
+  EXPECT_EQ(c[0].name, "Lara (TR2)");
+  LoadCatalog(c, f.path, kTR3);  // "tr3" is not "TR3"
+  EXPECT_EQ(c[1].name, "Moveable Id#1");
+  EXPECT_EQ(c[15].name, "Moveable Id#15");  // reset before every load
+  EXPECT_STREQ(CatalogGameName(kTR1Addon), "TR1");
+  EXPECT_STREQ(CatalogGameName(kTRC), "TRC");
+}
+
+TEST(Catalog, EveryFieldIsResetBeforeALoad) {
+  CatalogFile f(kTwoGames);
+  ObjectCatalog c{};
+  LoadCatalog(c, f.path, kTR4);
+  c[30].moveableSlot = 4;
+  LoadCatalog(c, f.path, kTR2);
+  EXPECT_FLOAT_EQ(c[30].yAdjust, 0.0f);
+  EXPECT_FLOAT_EQ(c[30].rxAdjust, 0.0f);
+  EXPECT_EQ(c[12].ai, 0);
+  EXPECT_EQ(c[30].moveableSlot, -1);
+  EXPECT_EQ(c[30].useBodyFrom, -1);
+}
+
+TEST(Catalog, MissingFileChangesNothing) {
+  ObjectCatalog c{};
+  c[3].name = "kept";
+  EXPECT_FALSE(LoadCatalog(c, "/nonexistent/trcatalog.xml", kTR4).found);
+  EXPECT_EQ(c[3].name, "kept");
+  EXPECT_EQ(c[4].name, "");  // empty before any catalog was read
+}
+
+TEST(Catalog, BadNumbersEndTheLoadNamingAttributeAndValue) {
+  for (const char* bad : {R"(id="12x")", R"(id="")", R"(y_adjust="1,5")", R"(ai="seven")", R"(id2="99999999999")"}) {
+    SCOPED_TRACE(bad);
+    CatalogFile f(std::string(R"(<c><game n="TR1"><moveables><o id="3" name="Before"/><o )") + bad +
+                  R"( name="X"/><o id="5" name="After"/></moveables></game></c>)");
+    ObjectCatalog c{};
+    try {
+      LoadCatalog(c, f.path, kTR1);
+      FAIL() << "no error";
+    } catch (const CatalogError& e) {
+      const std::string what = e.what();
+      const std::string attribute = std::string(bad).substr(0, std::string(bad).find('='));
+      std::string upper = attribute;
+      for (auto& ch : upper) ch = static_cast<char>(std::toupper(ch));
+      EXPECT_NE(what.find(upper), std::string::npos) << what;
+    }
+    EXPECT_EQ(c[3].name, "Before");
+    EXPECT_EQ(c[5].name, "Moveable Id#5");
+  }
+}
+
+TEST(Catalog, NumbersIgnoreTheLocale) {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  const std::string saved = old ? old : "C";
+  const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
+  CatalogFile f(R"(<c><game n="TR1"><moveables><o id="3" y_adjust="1.5" x_adjust="0x10"/></moveables></game></c>)");
+  ObjectCatalog c{};
+  bool threw = false;
+  try {
+    LoadCatalog(c, f.path, kTR1);
+  } catch (const CatalogError&) {
+    threw = true;  // "0x10" is no decimal number
+  }
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_TRUE(threw);
+  CatalogFile g(R"(<c><game n="TR1"><moveables><o id="0x1F" y_adjust="1.5"/></moveables></game></c>)");
+  if (german) std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
+  LoadCatalog(c, g.path, kTR1);
+  std::setlocale(LC_NUMERIC, saved.c_str());
+  EXPECT_FLOAT_EQ(c[31].yAdjust, 1.5f);
+}
+
+TEST(Catalog, MalformedDocumentKeepsWhatWasRead) {
+  // The pull reader delivers what lies before the damage (here far enough
+  // ahead that it has not been parsed yet).
+  CatalogFile f(R"(<c><game n="TR1"><moveables><o id="3" name="Read"/><o id="4" name="Also"/>)" +
+                std::string(20000, ' ') + R"(<o id=5 name="Broken"/></moveables></game></c>)");
+  ObjectCatalog c{};
+  const CatalogStatus s = LoadCatalog(c, f.path, kTR1);
+  EXPECT_TRUE(s.found);
+  EXPECT_NE(s.warning, "");
+  EXPECT_EQ(c[3].name, "Read");
+  EXPECT_EQ(c[4].name, "Also");
+  EXPECT_EQ(c[5].name, "Moveable Id#5");
+  // Entities are not expanded and nothing is fetched.
+  CatalogFile x(R"(<?xml version="1.0"?><!DOCTYPE c [<!ENTITY e SYSTEM "file:///etc/hostname">]>
+<c><game n="TR1"><moveables><o id="6" name="&e;"/></moveables></game></c>)");
+  LoadCatalog(c, x.path, kTR1);
+  EXPECT_EQ(c[6].name.find('\n'), std::string::npos);
+}
+
+TEST(Catalog, MoveableSlotsAndSharedIds) {
+  CatalogFile f(kTwoGames);
+  ObjectCatalog c{};
+  LoadCatalog(c, f.path, kTR4);
+  Ttrlevel l;
+  l.SetMoveableCount(3);
+  l.moveables[0].objectId = 0;
+  l.moveables[1].objectId = 35;
+  l.moveables[2].objectId = 70000;  // no catalog entry: skipped
+  AssignMoveableSlots(c, l);
+  EXPECT_EQ(c[0].moveableSlot, 0);
+  EXPECT_EQ(c[35].moveableSlot, 1);
+  EXPECT_EQ(c[36].moveableSlot, 1);
+  EXPECT_EQ(c[36].name, "Sentry gun");
+  EXPECT_EQ(c[1].moveableSlot, -1);
+  EXPECT_EQ(CatalogName(c, 70000), "Moveable Id#70000");
+  EXPECT_EQ(CatalogName(c, -3), "Moveable Id#-3");
+  EXPECT_EQ(CatalogName(c, 35), "Sentry gun");
+}
+
+}  // namespace
