@@ -6,13 +6,23 @@ namespace ruvik {
 
 FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
   FloorData fd;
-  fd.floorDataEntries.emplace_back();
   const std::vector<uint16_t>& w = level.floorData;
   const size_t n = std::min<size_t>(w.size(), std::max(level.numFloorData, 0));
+  fd.floorDataEntries.reserve(n / 3 + 1);
+  fd.functionPool.reserve(n / 2 + 1);
+  fd.commandPool.reserve(n / 2 + 1);
+  fd.floorDataEntries.emplace_back();
+  // Where each entry's functions and each trigger's commands start in the
+  // pools; the views are made once the pools no longer grow.
+  std::vector<size_t> entryFirst{0}, functionFirstCommand;
+  entryFirst.reserve(n / 3 + 1);
+  functionFirstCommand.reserve(n / 2 + 1);
+
   size_t j = 1;
   bool damaged = false;
   while (j < n && !damaged) {
     tfloordata_group& e = fd.floorDataEntries.emplace_back();
+    entryFirst.push_back(fd.functionPool.size());
     e.start = static_cast<uint16_t>(j);
     for (;;) {
       if (j >= n) {  // a list without its end bit runs into the end
@@ -22,7 +32,8 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
       const uint16_t word = w[j];
       const uint16_t code = word & 0x1F;
       const bool last = word & 0x8000;
-      ttrigger_list& f = e.functions.emplace_back();
+      ttrigger_list& f = fd.functionPool.emplace_back();
+      functionFirstCommand.push_back(fd.commandPool.size());
       ++e.functionCount;
       f.code = code;
       f.subfunction = (word >> 8) & 0x7F;
@@ -58,7 +69,7 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
             break;
           }
           const uint16_t c = w[j];
-          TriggerCommand& command = t.commands.emplace_back();
+          TriggerCommand& command = fd.commandPool.emplace_back();
           ++t.commandCount;
           command.code = static_cast<uint8_t>((c & 0x3C00) >> 10);
           command.operand = c & 0x3FF;
@@ -82,6 +93,15 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
     if (gauge && n) gauge->SetProgress(static_cast<int>(std::min(j, n) * 100 / n));
   }
   if (gauge) gauge->SetProgress(0);
+
+  for (size_t i = 0; i < fd.functionPool.size(); ++i) {
+    tfdlist& t = fd.functionPool[i].trigger;
+    t.commands = {fd.commandPool.data() + functionFirstCommand[i], size_t(t.commandCount)};
+  }
+  for (size_t e = 0; e < fd.floorDataEntries.size(); ++e) {
+    tfloordata_group& g = fd.floorDataEntries[e];
+    g.functions = {fd.functionPool.data() + entryFirst[e], size_t(g.functionCount)};
+  }
 
   fd.entryOfFloorIndex.assign(n, 0);
   for (size_t e = 0; e < fd.floorDataEntries.size(); ++e) {

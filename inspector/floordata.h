@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ struct tfdlist {
   uint16_t triggerType = 0;
   int32_t triggerItem = 0;  // -1 for trigger types without one
   int32_t commandCount = 0;
-  std::vector<TriggerCommand> commands;
+  std::span<const TriggerCommand> commands;  // into FloorData::commandPool
 };
 
 struct ttrigger_list {
@@ -36,14 +37,26 @@ struct tfloordata_group {
   uint16_t start = 0;
   int32_t functionCount = 0;
   uint8_t hasPortal = 0, hasTrigger = 0, hasDeath = 0, hasUnknown = 0;
-  std::vector<ttrigger_list> functions;
+  std::span<const ttrigger_list> functions;  // into FloorData::functionPool
 };
 
+// The decoded floor data. The functions of all entries lie in one pool and
+// the commands of all triggers in another (a level has hundreds of
+// thousands of small lists); the entries view their part of the pools, so
+// the whole is moved, never copied.
 struct FloorData {
+  FloorData() = default;
+  FloorData(FloorData&&) = default;
+  FloorData& operator=(FloorData&&) = default;
+  FloorData(const FloorData&) = delete;
+  FloorData& operator=(const FloorData&) = delete;
+
   // Entry 0 is the empty entry; entries 1.. are the lists in file order.
   std::vector<tfloordata_group> floorDataEntries;
   // Entry number of each word index that starts a list, 0 elsewhere.
   std::vector<uint16_t> entryOfFloorIndex;
+  std::vector<ttrigger_list> functionPool;
+  std::vector<TriggerCommand> commandPool;
 };
 
 // Decodes the whole floor data of `level`. A damaged list (a word it needs

@@ -1,0 +1,110 @@
+// Floor data decoding and sector texts: per word on the largest real level
+// and on a generated level with a million floor data words.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <random>
+
+#include "floordata.h"
+
+namespace {
+
+using ruvik::Ttrlevel;
+
+std::string LargestRealLevel() {
+  const std::filesystem::path dir = RUVIK_SHARED_LEVELS;
+  std::string best;
+  int32_t most = -1;
+  if (!std::filesystem::is_directory(dir)) return best;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!e.is_regular_file() || e.path().extension() == ".md") continue;
+    Ttrlevel l;
+    try {
+      if (l.Load(e.path().string()) == 0 && l.numFloorData > most) {
+        most = l.numFloorData;
+        best = e.path().string();
+      }
+    } catch (const std::exception&) {
+    }
+  }
+  return best;
+}
+
+// A million words of realistic lists: portals, slopes, triggers with
+// several commands and camera words.
+Ttrlevel GeneratedFloorData(size_t words) {
+  Ttrlevel l;
+  std::mt19937 rng(1);
+  l.floorData.push_back(0);
+  while (l.floorData.size() + 12 < words) {
+    switch (rng() % 4) {
+      case 0: l.floorData.insert(l.floorData.end(), {0x8001, uint16_t(rng() % 100)}); break;
+      case 1: l.floorData.insert(l.floorData.end(), {0x0002, 0x0101, 0x8001, 7}); break;
+      case 2:
+        l.floorData.insert(l.floorData.end(), {0x8204, 0x3E00, 5, 0x0003, 0x0401, 0x0102, 0x1C04, 0x8007});
+        break;
+      default: l.floorData.insert(l.floorData.end(), {0x0005, 0x8004, 0x3E00, 0x0402, 0x8101}); break;
+    }
+  }
+  l.numFloorData = static_cast<int32_t>(l.floorData.size());
+  return l;
+}
+
+void Decode(benchmark::State& state, const Ttrlevel& l) {
+  for (auto _ : state) benchmark::DoNotOptimize(ruvik::DecodeFloorData(l));
+  // Seconds per word, printed with its unit prefix (n = nanoseconds).
+  state.counters["per_word"] = benchmark::Counter(double(state.iterations()) * l.numFloorData,
+                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["words"] = l.numFloorData;
+}
+
+void DecodeGenerated(benchmark::State& state) {
+  static const Ttrlevel l = GeneratedFloorData(1000000);
+  Decode(state, l);
+}
+BENCHMARK(DecodeGenerated)->Unit(benchmark::kMillisecond);
+
+void DecodeLargestReal(benchmark::State& state) {
+  static const std::string path = LargestRealLevel();
+  if (path.empty()) {
+    state.SkipWithError("no real levels");
+    return;
+  }
+  static Ttrlevel l;
+  static bool loaded = (l.Load(path), true);
+  (void)loaded;
+  state.SetLabel(std::filesystem::path(path).filename().string());
+  Decode(state, l);
+}
+BENCHMARK(DecodeLargestReal)->Unit(benchmark::kMicrosecond);
+
+void AllSectorTexts(benchmark::State& state) {
+  static const std::string path = LargestRealLevel();
+  if (path.empty()) {
+    state.SkipWithError("no real levels");
+    return;
+  }
+  static Ttrlevel l;
+  static bool loaded = (l.Load(path), true);
+  (void)loaded;
+  const ruvik::FloorData fd = ruvik::DecodeFloorData(l);
+  ruvik::ObjectCatalog catalog{};
+  size_t sectors = 0;
+  for (auto _ : state) {
+    sectors = 0;
+    for (int r = 0; r < l.numRooms; ++r) {
+      const ruvik::troom& room = l.rooms[r];
+      for (int x = 1; x <= room.numXSectors; ++x) {
+        for (int z = 1; z <= room.numZSectors; ++z, ++sectors) {
+          benchmark::DoNotOptimize(ruvik::ShowSectorFloorData(l, fd, catalog, r, x, z));
+        }
+      }
+    }
+  }
+  state.SetLabel(std::filesystem::path(path).filename().string() + ", " + std::to_string(sectors) + " sectors");
+}
+BENCHMARK(AllSectorTexts)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
