@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test:
 #   1. the normal build and all its tests (window and OpenGL tests under Xvfb),
-#   2. the level tests built with AddressSanitizer and UndefinedBehaviorSanitizer,
+#   2. the level and inspector tests built with AddressSanitizer and
+#      UndefinedBehaviorSanitizer,
 #   3. the libFuzzer target on Load for 30 seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,9 +17,9 @@ cmake --build build-test -j "$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-echo "== level tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== level and inspector tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUVIK_SANITIZE=ON -DRUVIK_BENCH=OFF
-cmake --build build-asan -j "$jobs" --target level_tests level_memory_tests
+cmake --build build-asan -j "$jobs" --target level_tests level_memory_tests inspector_tests
 ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=512 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 

@@ -1,0 +1,103 @@
+// The headless tool as scripts use it: exit codes, texts and JSON.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "fixtures.h"
+
+namespace {
+
+struct CliRun {
+  int status;
+  std::string out;
+};
+
+CliRun Cli(const std::string& args) {
+  const std::string command = std::string(RUVIK_CLI) + " " + args + " 2>&1";
+  CliRun r{-1, ""};
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+
+class CliTest : public ::testing::Test {
+ protected:
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("ruvik-cli-" + std::to_string(::getpid()));
+  void SetUp() override { std::filesystem::create_directories(dir); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string Write(const std::string& name, const fixture::Bytes& bytes) {
+    const auto path = (dir / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return path;
+  }
+};
+
+TEST_F(CliTest, InfoExitCodes) {
+  const std::string level = Write("a.tr4", fixture::MakeLevel(6));
+  CliRun r = Cli("info " + level);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("generation: 6 (TR4)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("room 1: x 1024 z 2048"), std::string::npos) << r.out;
+
+  r = Cli("info " + (dir / "missing.tr2").string());
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("no such file"), std::string::npos);
+
+  r = Cli("info " + Write("x.tr2", fixture::Bytes{'R', 'I', 'F', 'F', 1, 2, 3, 4}));
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.out.find("unrecognised signature 0x46464952"), std::string::npos) << r.out;
+
+  fixture::Options junk;
+  junk.junkAfterRoomCount = 64;
+  r = Cli("info " + Write("bad.phd", fixture::MakeLevel(1, junk)));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("no known first-game layout"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, InfoJsonAndSave) {
+  const std::string level = Write("a.trc", fixture::MakeLevel(7));
+  CliRun r = Cli("info --json " + level);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j["code"], 7);
+  EXPECT_EQ(j["game"], "TRC");
+  EXPECT_EQ(j["sections"]["items"], 2);
+  ASSERT_EQ(j["rooms"].size(), 2u);
+  EXPECT_EQ(j["rooms"][1]["vertices"], 7);
+
+  const std::string in = Write("b.tr2", fixture::MakeLevel(3));
+  const std::string out = (dir / "c.tr2").string();
+  r = Cli("save " + in + " " + out);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(std::filesystem::file_size(out), std::filesystem::file_size(in));
+  EXPECT_EQ(Cli("info --help").status, 0);
+  EXPECT_NE(Cli("bogus").status, 0);
+}
+
+TEST_F(CliTest, InspectorCommands) {
+  const std::string level = Write("a.tr2", fixture::MakeLevel(3));
+  CliRun r = Cli("rooms " + level);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Room #1\n  Width & Long:3 , 2"), std::string::npos) << r.out;
+  r = Cli("items " + level);
+  EXPECT_NE(r.out.find(".-1\troom 1"), std::string::npos) << r.out;
+  r = Cli("floordata " + level + " 0 1 2");
+  EXPECT_NE(r.out.find("FD Index:"), std::string::npos) << r.out;
+  r = Cli("floordata " + level + " 0 9 9");
+  EXPECT_NE(r.out.find("outside room 0"), std::string::npos) << r.out;
+  r = Cli("find-command " + level + " ANY ANY");
+  EXPECT_EQ(r.status, 0);
+  r = Cli("find-command " + level + " NOPE ANY");
+  EXPECT_NE(r.status, 0);
+}
+
+}  // namespace
