@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds from scratch and runs every test:
 #   1. the normal build and all its tests (window and OpenGL tests under Xvfb),
-#   2. the level and inspector tests built with AddressSanitizer and
+#   2. every test again, built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer,
 #   3. the libFuzzer target on Load for 30 seconds.
 set -euo pipefail
@@ -17,10 +17,12 @@ cmake --build build-test -j "$jobs"
 xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build-test --output-on-failure -j "$jobs"
 
-echo "== level and inspector tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+echo "== every test again with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DRUVIK_SANITIZE=ON -DRUVIK_BENCH=OFF
-cmake --build build-asan -j "$jobs" --target level_tests level_memory_tests inspector_tests
+cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:max_allocation_size_mb=512 UBSAN_OPTIONS=print_stacktrace=1 \
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
+  xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
 echo "== fuzzing Load for 30 seconds"

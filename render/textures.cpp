@@ -1,0 +1,258 @@
+#include "textures.h"
+
+#include <QPainter>
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "messages.h"
+#include "trlevel.h"
+
+namespace ruvik {
+
+std::string Td3dTexture_buffer::KeyOf(int32_t id) {
+  char s[16];
+  std::snprintf(s, sizeof s, "%6d", id);
+  return s;
+}
+
+Td3dTexture_buffer::~Td3dTexture_buffer() {
+  for (int32_t i = 0; i < entries.Count(); ++i) {
+    if (ttexture_record* r = Record(i)) {
+      if (device && r->texture) device->ReleaseTexture(r->texture);
+      if (r->ownsPixels) delete[] r->pixels;
+    }
+  }
+  entries.Clear();
+}
+
+ttexture_record* Td3dTexture_buffer::Record(int32_t index) const {
+  return static_cast<ttexture_record*>(entries.Get(index));
+}
+
+const ttexture_record* Td3dTexture_buffer::Entry(int32_t index) const { return Record(index); }
+
+void Td3dTexture_buffer::Select(int32_t id) {
+  const ttexture_record* r = static_cast<const ttexture_record*>(entries.GetByKey(KeyOf(id)));
+  if (r) {
+    current = r->texture;
+    currentId = id;
+  } else {
+    current = 0;
+    currentId = -1;
+  }
+}
+
+void Td3dTexture_buffer::RemoveId(int32_t id) {
+  const int32_t at = entries.Find(KeyOf(id));
+  if (at < 0) return;
+  ttexture_record* r = Record(at);
+  if (r->ownsPixels) delete[] r->pixels;
+  if (device && r->texture) device->ReleaseTexture(r->texture);
+  entries.Delete(at);
+  entries.Pack();
+}
+
+namespace {
+
+bool FormatOf(int bits, TextureFormat& format) {
+  switch (bits) {
+    case 15: format = TextureFormat::A1R5G5B5; return true;
+    case 16: format = TextureFormat::R5G6B5; return true;
+    case 24: format = TextureFormat::R8G8B8; return true;
+    case 32: format = TextureFormat::A8R8G8B8; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+bool Td3dTexture_buffer::AddTexture(int32_t id, int width, int height, uint8_t* pixels, bool ownsPixels,
+                                    int bits) {
+  TextureFormat format;
+  const bool valid = FormatOf(bits, format);
+  RemoveId(id);
+  if (!valid || !device) return false;
+  const TextureHandle t = device->CreateTexture(width, height, format);
+  if (!t) return false;
+  device->UploadTexture(t, pixels);
+  auto block = std::make_unique<uint8_t[]>(sizeof(ttexture_record));
+  auto* r = new (block.get()) ttexture_record{};
+  std::snprintf(r->name, sizeof r->name, "%6d", id);
+  r->texture = t;
+  r->pixels = pixels;
+  r->ownsPixels = ownsPixels;
+  r->width = static_cast<uint16_t>(width);
+  r->height = static_cast<uint16_t>(height);
+  r->bytesPerPixel = static_cast<uint16_t>(BytesPerPixel(format));
+  r->format = format;
+  entries.Add(KeyOf(id), std::move(block));
+  current = t;
+  currentId = id;
+  return true;
+}
+
+namespace {
+int PowerOfTwo(int v) {
+  if (v <= 0 || v > 8192) return v;
+  int p = 2;
+  while (p < v) p *= 2;
+  return p;
+}
+}  // namespace
+
+bool Td3dTexture_buffer::LoadFromFile(int32_t id, const std::string& fileName) {
+  QImage picture;
+  if (!picture.load(QString::fromStdString(fileName)) || !device) return false;
+  const int w = PowerOfTwo(picture.width()), h = PowerOfTwo(picture.height());
+  const QImage bitmap =
+      picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB16);
+  const size_t bytes = size_t(w) * h * 2;
+  std::unique_ptr<uint8_t[]> block(new uint8_t[bytes]);
+  CopyFromBitmap(bitmap, bytes, block.get());
+  const TextureHandle t = device->CreateTexture(w, h, TextureFormat::R5G6B5);
+  if (!t) return false;
+  RemoveId(id);
+  device->UploadTexture(t, block.get());
+  auto entry = std::make_unique<uint8_t[]>(sizeof(ttexture_record));
+  auto* r = new (entry.get()) ttexture_record{};
+  std::snprintf(r->name, sizeof r->name, "%6d", id);
+  r->texture = t;
+  r->pixels = block.release();
+  r->ownsPixels = true;
+  r->width = static_cast<uint16_t>(w);
+  r->height = static_cast<uint16_t>(h);
+  r->bytesPerPixel = 2;
+  r->format = TextureFormat::R5G6B5;
+  entries.Add(KeyOf(id), std::move(entry));
+  current = t;
+  currentId = id;
+  return true;
+}
+
+void Td3dTexture_buffer::AddPages(const QImage& bitmap, int32_t firstId) {
+  if (bitmap.format() != QImage::Format_RGB16) return;
+  if (bitmap.width() != 256) {
+    ShowMessage("width have to be 256 pixels");
+    return;
+  }
+  if (bitmap.height() % 256 != 0) {
+    ShowMessage("Height have to be multiple of 256 pixels");
+    return;
+  }
+  const size_t pageBytes = 256 * 256 * 2;
+  const int pages = bitmap.height() / 256;
+  std::vector<uint8_t> all(pageBytes * pages);
+  CopyFromBitmap(bitmap, all.size(), all.data());
+  for (int k = 0; k < pages; ++k) {
+    auto* block = new uint8_t[pageBytes];
+    std::memcpy(block, all.data() + k * pageBytes, pageBytes);
+    if (!AddTexture(firstId + k, 256, 256, block, true, 16)) delete[] block;
+  }
+}
+
+bool Td3dTexture_buffer::RecreateTextures(int32_t index) {
+  if (entries.Count() == 0 || index >= entries.Count() || !device) return false;
+  const int32_t first = index < 0 ? 0 : index, last = index < 0 ? entries.Count() - 1 : index;
+  for (int32_t i = first; i <= last; ++i) {
+    ttexture_record* r = Record(i);
+    if (!r) continue;
+    if (r->texture) device->ReleaseTexture(r->texture);
+    // Each entry is re-created in its own format.
+    r->texture = device->CreateTexture(r->width, r->height, r->format);
+    if (!r->texture) return false;
+    device->UploadTexture(r->texture, r->pixels);
+  }
+  return true;
+}
+
+void Td3dTexture_buffer::DropDeviceTextures() {
+  for (int32_t i = 0; i < entries.Count(); ++i)
+    if (ttexture_record* r = Record(i)) r->texture = 0;
+  current = 0;
+}
+
+QVector<QRgb> MakePalette(const uint8_t* p) {
+  QVector<QRgb> colours(256);
+  for (int i = 0; i < 256; ++i)
+    colours[i] = qRgb((p[3 * i] * 4) & 0xFF, (p[3 * i + 1] * 4) & 0xFF, (p[3 * i + 2] * 4) & 0xFF);
+  return colours;
+}
+
+namespace {
+int BitmapBytesPerPixel(const QImage& b) {
+  switch (b.depth()) {
+    case 8: return 1;
+    case 24: return 3;
+    case 32: return 4;
+    default: return 2;
+  }
+}
+}  // namespace
+
+void CopyToBitmap(QImage& bitmap, size_t bytes, const uint8_t* source) {
+  const size_t row = size_t(BitmapBytesPerPixel(bitmap)) * bitmap.width();
+  if (row == 0) return;
+  size_t rows = bytes / row;
+  size_t rowBytes = row;
+  if (bytes < row) {
+    rows = 1;
+    rowBytes = bytes;
+  }
+  rows = std::min<size_t>(rows, bitmap.height());
+  for (size_t y = 0; y < rows; ++y) std::memcpy(bitmap.scanLine(int(y)), source + y * row, rowBytes);
+}
+
+void CopyFromBitmap(const QImage& bitmap, size_t bytes, uint8_t* target) {
+  const size_t row = size_t(BitmapBytesPerPixel(bitmap)) * bitmap.width();
+  if (row == 0) return;
+  size_t rows = bytes / row;
+  size_t rowBytes = row;
+  if (bytes < row) {
+    rows = 1;
+    rowBytes = bytes;
+  }
+  rows = std::min<size_t>(rows, bitmap.height());
+  for (size_t y = 0; y < rows; ++y) std::memcpy(target + y * row, bitmap.constScanLine(int(y)), rowBytes);
+}
+
+uint16_t Convert1555To565(uint16_t p) {
+  unsigned blue = p & 0x1F, green = (p >> 5) & 0x1F, red = (p >> 10) & 0x1F;
+  if (!(p & 0x8000)) {
+    red = 31;
+    green = 0;
+    blue = 31;
+  }
+  return static_cast<uint16_t>(red * 2048 + green * 64 + blue);
+}
+
+void Convert1555To565(QImage& bitmap) {
+  for (int y = 0; y < bitmap.height(); ++y) {
+    auto* line = reinterpret_cast<uint16_t*>(bitmap.scanLine(y));
+    for (int x = 0; x < bitmap.width(); ++x) line[x] = Convert1555To565(line[x]);
+  }
+}
+
+int BuildTextures(const Ttrlevel& level, Td3dTexture_buffer& atlas, int32_t firstId) {
+  const int n = std::max(level.numTextiles, 0);
+  if (n == 0) return 0;
+  QImage pages(256, n * 256, QImage::Format_RGB16);
+  const size_t pixels = size_t(256) * 256 * n;
+  if (level.LevelVersion > kTR1Addon) {
+    // The 16-bit pages; a block shorter than its pages leaves them black.
+    pages.fill(0);
+    CopyToBitmap(pages, std::min(pixels * 2, level.textiles16.size()), level.textiles16.data());
+    Convert1555To565(pages);
+  } else {
+    QImage work(256, n * 256, QImage::Format_Indexed8);
+    work.setColorTable(MakePalette(level.Palette));
+    work.fill(0);
+    CopyToBitmap(work, std::min(pixels, level.textiles8.size()), level.textiles8.data());
+    QPainter painter(&pages);
+    painter.drawImage(0, 0, work);
+  }
+  atlas.AddPages(pages, firstId);
+  return pages.height() / 256;
+}
+
+}  // namespace ruvik

@@ -1,0 +1,75 @@
+// The texture atlas: device textures by integer id, each kept with the pixel
+// block it was made from so it can be re-created on a new device; and the
+// conversions that turn a level's texture pages into 5-6-5 pages.
+#pragma once
+
+#include <QImage>
+#include <QVector>
+#include <cstdint>
+#include <string>
+
+#include "device.h"
+#include "memlist.h"
+
+namespace ruvik {
+
+class Ttrlevel;
+
+struct ttexture_record {
+  char name[11];  // the id right-aligned in 6 characters: also the entry's key
+  TextureHandle texture;
+  uint8_t* pixels;  // kept for re-creation
+  bool ownsPixels;
+  uint16_t width, height, bytesPerPixel;
+  TextureFormat format;
+};
+
+class Td3dTexture_buffer {
+ public:
+  Td3dTexture_buffer() { entries.sortOnInsert = true; }
+  ~Td3dTexture_buffer();
+  Td3dTexture_buffer(const Td3dTexture_buffer&) = delete;
+  Td3dTexture_buffer& operator=(const Td3dTexture_buffer&) = delete;
+
+  // The device textures are made on; may change (a new context).
+  void SetDevice(RenderDevice* d) { device = d; }
+
+  void Select(int32_t id);
+  TextureHandle CurrentTexture() const { return current; }
+  int32_t CurrentId() const { return currentId; }
+  bool LoadFromFile(int32_t id, const std::string& fileName);
+  // Takes `pixels` (allocated with new[]) when it returns true and
+  // `ownsPixels` is set.
+  bool AddTexture(int32_t id, int width, int height, uint8_t* pixels, bool ownsPixels, int bitsPerPixel);
+  void AddPages(const QImage& bitmap, int32_t firstId);
+  // -1: every entry; else the entry at that index.
+  bool RecreateTextures(int32_t index);
+  int32_t Count() const { return entries.Count(); }
+  const ttexture_record* Entry(int32_t index) const;
+  // Forgets the device textures without releasing them (their context is gone).
+  void DropDeviceTextures();
+
+  static std::string KeyOf(int32_t id);
+
+ private:
+  void RemoveId(int32_t id);
+  ttexture_record* Record(int32_t index) const;
+
+  RenderDevice* device = nullptr;
+  Tlistmem entries;
+  TextureHandle current = 0;
+  int32_t currentId = 0;
+};
+
+// 256 system colours from a 768-byte palette (each byte times 4, low 8 bits).
+QVector<QRgb> MakePalette(const uint8_t* palette768);
+void CopyToBitmap(QImage& bitmap, size_t bytes, const uint8_t* source);
+void CopyFromBitmap(const QImage& bitmap, size_t bytes, uint8_t* target);
+void Convert1555To565(QImage& bitmap);
+uint16_t Convert1555To565(uint16_t pixel);
+
+// Draws the level's pages into the atlas with ids firstId.. and returns how
+// many were made.
+int BuildTextures(const Ttrlevel& level, Td3dTexture_buffer& atlas, int32_t firstId);
+
+}  // namespace ruvik

@@ -1,0 +1,102 @@
+// TxGL: the scene emits triangles one at a time (immediate-mode style); each
+// vertex is transformed by the current matrix at once and kept as a record
+// keyed by batch, texture and emission order. Build turns the records into
+// one vertex buffer per batch, split into texture ranges; Pick finds the
+// nearest triangle under the mouse.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "math3d.h"
+#include "viewport.h"
+
+namespace ruvik {
+
+struct tvertex_record {
+  uint16_t batch;
+  int32_t textureId;
+  std::array<uint8_t, 8> tag;
+  float x, y, z;
+  long double u, v;
+  int32_t red, green, blue;
+};
+
+class TxGL {
+ public:
+  static constexpr int kBatches = 16;
+  static constexpr int kStackDepth = 64;
+
+  // Records live in one contiguous store; `order` is the list order (the
+  // emission order until Sort).
+  void Clear(int batch);
+  void SetBatch(uint16_t n) { currentBatch = n; }
+  void SetTexture(int32_t id) { currentTexture = id; }
+  void SetTag(const std::array<uint8_t, 8>& t) { tag = t; }
+  void SetColor(uint8_t r, uint8_t g, uint8_t b);
+  void SetColorValue(uint32_t colour);  // 0x00BBGGRR
+  void PushColor();
+  void PopColor();
+
+  void LoadIdentity();
+  void Scale(float x, float y, float z);
+  void Translate(float x, float y, float z);
+  void Rotate(bool radians, float ax, float ay, float az);
+  void PushMatrix();
+  void PopMatrix();
+
+  struct V {
+    float x, y, z;
+    long double u, v;
+  };
+  struct VC {
+    float x, y, z;
+    uint8_t r, g, b;
+    long double u, v;
+  };
+  void Vertex(float x, float y, float z, uint8_t r, uint8_t g, uint8_t b);
+  void Triangle(const V& a, const V& b, const V& c);
+  void TriangleColored(const VC& a, const VC& b, const VC& c);
+  void Quad(const V& a, const V& b, const V& c, const V& d);
+  void QuadColored(const VC& a, const VC& b, const VC& c, const VC& d);
+
+  // Orders the list by key (batch, texture, emission number as text).
+  void Sort();
+  // False when a vertex buffer could not be made (and says so).
+  bool Build(TVertexBuffer_array& batches, RenderDevice& device);
+  bool Pick(const TGLViewport& viewport, int mouseX, int mouseY, std::array<uint8_t, 8>& tag) const;
+
+  // The record at list position i.
+  const tvertex_record& Record(size_t i) const { return records[order[i]]; }
+  size_t Count() const { return order.size(); }
+  // The key text of list position i.
+  std::string KeyText(size_t i) const;
+
+  int32_t DefaultTexture = 0;
+  uint16_t currentBatch = 0;
+  std::array<uint8_t, 8> tag{};
+  int32_t currentTexture = 0;
+  int32_t sequence = 0;
+  long double currentU = 0, currentV = 0;
+  int32_t red = 255, green = 255, blue = 255;
+  int32_t savedRed = 255, savedGreen = 255, savedBlue = 255;
+  int32_t vertexCounts[kBatches] = {};
+  Matrix stack[kStackDepth];
+  int8_t depth = 0;
+  Matrix current;  // all zero until LoadIdentity or Scale
+
+ private:
+  struct Key {
+    char text[40];
+    uint8_t length;
+  };
+  static Key MakeKey(uint16_t batch, int32_t texture, int32_t sequence);
+  static bool KeyLess(const Key& a, const Key& b);
+
+  std::vector<tvertex_record> records;
+  std::vector<Key> keys;
+  std::vector<uint32_t> order;
+};
+
+}  // namespace ruvik
