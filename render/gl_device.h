@@ -1,0 +1,66 @@
+// The OpenGL 3.3 core device, on the current Qt OpenGL context.
+#pragma once
+
+#include <QOpenGLFunctions_3_3_Core>
+#include <memory>
+#include <vector>
+
+#include "device.h"
+
+namespace ruvik {
+
+// True when an OpenGL 3.3 core context can be made on this system.
+bool CreateDirect3D();
+
+class GLDevice : public RenderDevice {
+ public:
+  // Needs the context current; false when the shaders cannot be made.
+  bool Initialize();
+  // Frees the GL objects (context current).
+  void Release();
+
+  void SetSurfaceSize(int width, int height) override;
+  void SetDefaultStates() override;
+  void SetTransform(TransformKind kind, const Matrix& m) override;
+  Matrix GetTransform(TransformKind kind) const override;
+  void SetFillMode(FillMode mode) override;
+  void Clear(uint32_t argb) override;
+  void BeginScene() override;
+  void EndScene() override;
+  bool Present() override;
+  BufferHandle CreateVertexBuffer(size_t vertices) override;
+  Vertex24* Lock(BufferHandle buffer) override;
+  void Unlock(BufferHandle buffer) override;
+  void ReleaseVertexBuffer(BufferHandle buffer) override;
+  void SetStream(BufferHandle buffer) override;
+  void DrawTriangles(uint32_t startVertex, uint32_t triangles) override;
+  TextureHandle CreateTexture(int width, int height, TextureFormat format) override;
+  bool UploadTexture(TextureHandle texture, const void* pixels) override;
+  void ReleaseTexture(TextureHandle texture) override;
+  void BindTexture(TextureHandle texture) override;
+
+  // Pixel scale of the surface (device pixels per panel pixel).
+  double pixelRatio = 1;
+
+ private:
+  struct Buffer {
+    GLuint id = 0;
+    std::vector<Vertex24> shadow;
+  };
+  struct Texture {
+    GLuint id = 0;
+    int width = 0, height = 0;
+    TextureFormat format = TextureFormat::R5G6B5;
+  };
+  void UploadMatrices();
+
+  QOpenGLFunctions_3_3_Core* gl = nullptr;
+  GLuint program = 0, vao = 0;
+  GLint worldLoc = -1, viewLoc = -1, projectionLoc = -1, texturedLoc = -1;
+  Matrix transforms[3] = {Identity(), Identity(), Identity()};
+  std::vector<Buffer> buffers{Buffer{}};
+  std::vector<Texture> textures{Texture{}};
+  BufferHandle stream = 0;
+};
+
+}  // namespace ruvik
