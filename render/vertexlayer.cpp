@@ -81,9 +81,31 @@ void TxGL::PopMatrix() {
   current = stack[depth];
 }
 
+namespace {
+// Writes v in decimal right-aligned in 6 characters padded with blanks (as
+// printf's %6d does, longer numbers taking more); returns the characters written.
+int Field(char* out, int64_t v) {
+  char digits[24];
+  int n = 0;
+  const bool negative = v < 0;
+  uint64_t u = negative ? uint64_t(-v) : uint64_t(v);
+  do {
+    digits[n++] = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (negative) digits[n++] = '-';
+  int pad = n < 6 ? 6 - n : 0;
+  for (int i = 0; i < pad; ++i) out[i] = ' ';
+  for (int i = 0; i < n; ++i) out[pad + i] = digits[n - 1 - i];
+  return pad + n;
+}
+}  // namespace
+
 TxGL::Key TxGL::MakeKey(uint16_t batch, int32_t texture, int32_t seq) {
   Key k;
-  const int n = std::snprintf(k.text, sizeof k.text, "%6d%6d%6d", int(batch), texture, seq);
+  int n = Field(k.text, batch);
+  n += Field(k.text + n, texture);
+  n += Field(k.text + n, seq);
   k.length = static_cast<uint8_t>(n);
   return k;
 }
