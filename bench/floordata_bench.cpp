@@ -64,29 +64,28 @@ void DecodeGenerated(benchmark::State& state) {
 }
 BENCHMARK(DecodeGenerated)->Unit(benchmark::kMillisecond);
 
-void DecodeLargestReal(benchmark::State& state) {
+// The real level with the most floor data, loaded once; null without real levels.
+const Ttrlevel* LargestReal(benchmark::State& state) {
   static const std::string path = LargestRealLevel();
-  if (path.empty()) {
+  static Ttrlevel level;
+  static const bool loaded = !path.empty() && level.Load(path) == 0;
+  if (!loaded) {
     state.SkipWithError("no real levels");
-    return;
+    return nullptr;
   }
-  static Ttrlevel l;
-  static bool loaded = (l.Load(path), true);
-  (void)loaded;
   state.SetLabel(std::filesystem::path(path).filename().string());
-  Decode(state, l);
+  return &level;
+}
+
+void DecodeLargestReal(benchmark::State& state) {
+  if (const Ttrlevel* l = LargestReal(state)) Decode(state, *l);
 }
 BENCHMARK(DecodeLargestReal)->Unit(benchmark::kMicrosecond);
 
 void AllSectorTexts(benchmark::State& state) {
-  static const std::string path = LargestRealLevel();
-  if (path.empty()) {
-    state.SkipWithError("no real levels");
-    return;
-  }
-  static Ttrlevel l;
-  static bool loaded = (l.Load(path), true);
-  (void)loaded;
+  const Ttrlevel* level = LargestReal(state);
+  if (!level) return;
+  const Ttrlevel& l = *level;
   const ruvik::FloorData fd = ruvik::DecodeFloorData(l);
   ruvik::ObjectCatalog catalog{};
   size_t sectors = 0;
@@ -101,7 +100,7 @@ void AllSectorTexts(benchmark::State& state) {
       }
     }
   }
-  state.SetLabel(std::filesystem::path(path).filename().string() + ", " + std::to_string(sectors) + " sectors");
+  state.counters["sectors"] = double(sectors);
 }
 BENCHMARK(AllSectorTexts)->Unit(benchmark::kMillisecond);
 

@@ -6,46 +6,14 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
-#include <new>
 
+#include "allocation_counter.h"
 #include "generate.h"
 #include "trlevel.h"
 #include "zfile.h"
-
-namespace {
-std::atomic<size_t> current{0}, peak{0};
-constexpr size_t kHeader = 16;
-void* Allocate(size_t n) {
-  void* p = std::malloc(n + kHeader);
-  if (!p) throw std::bad_alloc();
-  std::memcpy(p, &n, sizeof n);
-  const size_t now = current.fetch_add(n, std::memory_order_relaxed) + n;
-  size_t seen = peak.load(std::memory_order_relaxed);
-  while (now > seen && !peak.compare_exchange_weak(seen, now, std::memory_order_relaxed)) {
-  }
-  return static_cast<char*>(p) + kHeader;
-}
-void Release(void* p) {
-  if (!p) return;
-  char* base = static_cast<char*>(p) - kHeader;
-  size_t n;
-  std::memcpy(&n, base, sizeof n);
-  current.fetch_sub(n, std::memory_order_relaxed);
-  std::free(base);
-}
-}  // namespace
-
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -92,11 +60,10 @@ void Load(benchmark::State& state, std::string path) {
   const size_t uncompressed = UncompressedSize(probe, std::filesystem::file_size(path));
   size_t worst = 0;
   for (auto _ : state) {
-    Ttrlevel l;
-    const size_t before = current.load();
-    peak = before;
-    benchmark::DoNotOptimize(l.Load(path));
-    worst = std::max(worst, peak.load() - before);
+    worst = std::max(worst, allocation::PeakDuring([&] {
+      Ttrlevel l;
+      benchmark::DoNotOptimize(l.Load(path));
+    }));
   }
   state.counters["peak_memory_ratio"] = double(worst) / double(uncompressed);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(uncompressed));
@@ -176,11 +143,10 @@ void LoadGenerated(benchmark::State& state) {
   probe.LoadFromMemory(file.data(), file.size(), name);
   const size_t uncompressed = UncompressedSize(probe, file.size());
   for (auto _ : state) {
-    Ttrlevel l;
-    const size_t before = current.load();
-    peak = before;
-    benchmark::DoNotOptimize(l.LoadFromMemory(file.data(), file.size(), name));
-    worst = std::max(worst, peak.load() - before);
+    worst = std::max(worst, allocation::PeakDuring([&] {
+      Ttrlevel l;
+      benchmark::DoNotOptimize(l.LoadFromMemory(file.data(), file.size(), name));
+    }));
   }
   // LoadFromMemory copies the bytes once, as Load reads the file once.
   state.counters["peak_memory_ratio"] = double(worst) / double(uncompressed);

@@ -237,17 +237,13 @@ void LevelReader::Rooms() {
     Check(count, 44, sizeof(troom), "room");
   }
   lv.SetRoomCount(static_cast<uint16_t>(count));
-  double sum = 0;
-  for (troom& r : lv.rooms) {
+  lv.ForEachRoomWithGauge([&](troom& r) {
     if (code == kTRC) {
       TrcRoom(r);
     } else {
       Room(r);
     }
-    sum += 30.0 / lv.numRooms;
-    lv.SetGauge(50 + static_cast<int>(sum));
-  }
-  lv.SetGauge(80);
+  });
 }
 
 void LevelReader::Room(troom& r) {

@@ -293,6 +293,17 @@ class Ttrlevel {
   void SetGauge(int percent) const {
     if (gauge) gauge->SetProgress(percent);
   }
+  // Runs `f` on every room, moving the gauge from 50 to 80 as the rooms go.
+  template <typename F>
+  void ForEachRoomWithGauge(F f) {
+    double sum = 0;
+    for (troom& r : rooms) {
+      f(r);
+      sum += 30.0 / numRooms;
+      SetGauge(50 + static_cast<int>(sum));
+    }
+    SetGauge(80);
+  }
   uint8_t LoadFrom(TZfile& file, const std::string& fileName);
   friend class LevelReader;
   friend class LevelWriter;

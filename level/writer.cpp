@@ -161,17 +161,13 @@ Bytes LevelWriter::Run() {
 }
 
 void LevelWriter::Rooms() {
-  double sum = 0;
-  for (troom& r : lv.rooms) {
+  lv.ForEachRoomWithGauge([&](troom& r) {
     if (code == kTRC) {
       TrcRoom(r);
     } else {
       Room(r);
     }
-    sum += 30.0 / lv.numRooms;
-    lv.SetGauge(50 + static_cast<int>(sum));
-  }
-  lv.SetGauge(80);
+  });
 }
 
 void LevelWriter::Room(troom& r) {

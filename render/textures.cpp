@@ -190,30 +190,34 @@ int BitmapBytesPerPixel(const QImage& b) {
 }
 }  // namespace
 
-void CopyToBitmap(QImage& bitmap, size_t bytes, const uint8_t* source) {
-  const size_t row = size_t(BitmapBytesPerPixel(bitmap)) * bitmap.width();
-  if (row == 0) return;
-  size_t rows = bytes / row;
-  size_t rowBytes = row;
-  if (bytes < row) {
-    rows = 1;
-    rowBytes = bytes;
+namespace {
+// Rows of a copy of `bytes` bytes between a block and a bitmap: the row
+// length, how many rows, and the bytes of each (one short row when the
+// block is smaller than a row).
+struct RowPlan {
+  size_t row = 0, rows = 0, rowBytes = 0;
+  RowPlan(const QImage& bitmap, size_t bytes) {
+    row = size_t(BitmapBytesPerPixel(bitmap)) * bitmap.width();
+    if (row == 0) return;
+    rows = bytes / row;
+    rowBytes = row;
+    if (bytes < row) {
+      rows = 1;
+      rowBytes = bytes;
+    }
+    rows = std::min<size_t>(rows, bitmap.height());
   }
-  rows = std::min<size_t>(rows, bitmap.height());
-  for (size_t y = 0; y < rows; ++y) std::memcpy(bitmap.scanLine(int(y)), source + y * row, rowBytes);
+};
+}  // namespace
+
+void CopyToBitmap(QImage& bitmap, size_t bytes, const uint8_t* source) {
+  const RowPlan plan(bitmap, bytes);
+  for (size_t y = 0; y < plan.rows; ++y) std::memcpy(bitmap.scanLine(int(y)), source + y * plan.row, plan.rowBytes);
 }
 
 void CopyFromBitmap(const QImage& bitmap, size_t bytes, uint8_t* target) {
-  const size_t row = size_t(BitmapBytesPerPixel(bitmap)) * bitmap.width();
-  if (row == 0) return;
-  size_t rows = bytes / row;
-  size_t rowBytes = row;
-  if (bytes < row) {
-    rows = 1;
-    rowBytes = bytes;
-  }
-  rows = std::min<size_t>(rows, bitmap.height());
-  for (size_t y = 0; y < rows; ++y) std::memcpy(target + y * row, bitmap.constScanLine(int(y)), rowBytes);
+  const RowPlan plan(bitmap, bytes);
+  for (size_t y = 0; y < plan.rows; ++y) std::memcpy(target + y * plan.row, bitmap.constScanLine(int(y)), plan.rowBytes);
 }
 
 uint16_t Convert1555To565(uint16_t p) {

@@ -2,54 +2,13 @@
 // made through operator new, so it runs on its own.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 #include <random>
 
+#include "allocation_counter.h"
 #include "fixtures.h"
 #include "test_util.h"
 #include "trlevel.h"
-
-namespace {
-std::atomic<size_t> current{0}, peak{0};
-constexpr size_t kHeader = 16;
-
-void* Allocate(size_t n) {
-  void* p = std::malloc(n + kHeader);
-  if (!p) throw std::bad_alloc();
-  std::memcpy(p, &n, sizeof n);
-  const size_t now = current += n;
-  size_t seen = peak.load();
-  while (now > seen && !peak.compare_exchange_weak(seen, now)) {
-  }
-  return static_cast<char*>(p) + kHeader;
-}
-void Release(void* p) {
-  if (!p) return;
-  char* base = static_cast<char*>(p) - kHeader;
-  size_t n;
-  std::memcpy(&n, base, sizeof n);
-  current -= n;
-  std::free(base);
-}
-}  // namespace
-
-void* operator new(size_t n) { return Allocate(n); }
-void* operator new[](size_t n) { return Allocate(n); }
-void* operator new(size_t n, const std::nothrow_t&) noexcept {
-  try {
-    return Allocate(n);
-  } catch (...) {
-    return nullptr;
-  }
-}
-void* operator new[](size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { Release(p); }
-void operator delete[](void* p) noexcept { Release(p); }
-void operator delete(void* p, size_t) noexcept { Release(p); }
-void operator delete[](void* p, size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -57,16 +16,13 @@ using namespace ruvik;
 
 // Peak bytes allocated while loading `file` (whatever the outcome).
 size_t PeakDuringLoad(const Bytes& file, const std::string& name) {
-  const size_t before = current.load();
-  peak = before;
-  {
+  return allocation::PeakDuring([&] {
     Ttrlevel l;
     try {
       LoadBytes(l, file, name);
     } catch (const LevelError&) {
     }
-  }
-  return peak.load() - before;
+  });
 }
 
 TEST(Memory, DamagedCountsNeverAllocateFarBeyondTheFile) {
