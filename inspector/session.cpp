@@ -67,6 +67,7 @@ void Session::Rebuild(const std::string& catalogFile, LevelProgress* gauge) {
 void Session::SelectRoom(int room) {
   selectedRoom = room >= 0 && room < level.numRooms ? room : -1;
   selectedColumn = selectedRow = -1;
+  selectedStatic = -1;
 }
 
 int Session::SelectItem(int i) {
@@ -75,6 +76,13 @@ int Session::SelectItem(int i) {
   selectedItem = i;
   if (objectId < 0 || objectId >= kCatalogSize) return -1;
   return catalog[objectId].moveableSlot;
+}
+
+bool Session::SelectStatic(int k, StaticInfo& info) {
+  if (!IsOpen() || selectedRoom < 0) return false;
+  if (!ShowStaticInfo(level.rooms[selectedRoom], k, info, level.LevelVersion <= kTR1Addon)) return false;
+  selectedStatic = k;
+  return true;
 }
 
 SectorText Session::SectorFloorData(int column, int row) const {

@@ -48,6 +48,7 @@ class Session {
 
   int selectedRoom = -1;
   int selectedItem = -1;
+  int selectedStatic = -1;
   int selectedColumn = -1, selectedRow = -1;
   int findCursor = 1;
 
@@ -69,6 +70,9 @@ class Session {
   int SelectItem(int combinedIndex);
 
   SectorText SectorFloorData(int column, int row) const;
+  // Static mesh k of the selected room; false (and nothing filled) without
+  // an open level, a selected room or such a static.
+  bool SelectStatic(int k, StaticInfo& info);
 
   SearchResult FindNextItem(int moveableIndex, int startIndex);
   SearchResult FindItemTrigger(int combinedIndex);

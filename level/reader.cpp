@@ -621,15 +621,25 @@ uint8_t Ttrlevel::Load(const std::string& fileName) {
   }
   TZfile file;
   file.Assign(fileName);
-  file.OpenRead(1);
-  return LoadFrom(file, fileName);
+  try {
+    file.OpenRead(1);
+    return LoadFrom(file, fileName);
+  } catch (...) {
+    SetGauge(0);
+    throw;
+  }
 }
 
 uint8_t Ttrlevel::LoadFromMemory(const uint8_t* data, size_t length, const std::string& fileName) {
   SetGauge(0);
   TZfile file;
   file.OpenMemory(data, length);
-  return LoadFrom(file, fileName);
+  try {
+    return LoadFrom(file, fileName);
+  } catch (...) {
+    SetGauge(0);
+    throw;
+  }
 }
 
 uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {

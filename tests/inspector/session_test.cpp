@@ -77,6 +77,17 @@ TEST_F(SessionTest, ListsBuiltAsOpenBuildsThem) {
   s.level.items1[0].objectId = 700;
   EXPECT_EQ(s.SelectItem(0), -1);
   EXPECT_EQ(s.SelectItem(9), -1);
+  // Statics of the selected room only.
+  s.level.rooms[0].SetStaticCount(1);
+  s.level.rooms[0].statics20[0].objectId = 5;
+  StaticInfo info;
+  ASSERT_TRUE(s.SelectStatic(0, info));
+  EXPECT_EQ(info.objectId, 5);
+  EXPECT_EQ(s.selectedStatic, 0);
+  EXPECT_FALSE(s.SelectStatic(1, info));
+  s.SelectRoom(1);
+  EXPECT_EQ(s.selectedStatic, -1);
+  EXPECT_FALSE(s.SelectStatic(0, info));
 }
 
 TEST_F(SessionTest, FindNextItemWalksItemsThenAiObjectsWithoutWrapping) {
@@ -160,6 +171,9 @@ TEST(Session, NothingHappensWithoutAnOpenLevel) {
   EXPECT_EQ(s.FindItemTrigger(0).message, "");
   EXPECT_TRUE(s.SectorFloorData(1, 1).raw.empty());
   EXPECT_EQ(s.SelectItem(0), -1);
+  StaticInfo info;
+  EXPECT_FALSE(s.SelectStatic(0, info));
+  EXPECT_EQ(s.selectedStatic, -1);
 }
 
 TEST(Session, RealLevelsDecodeAndEverySectorShows) {

@@ -436,8 +436,19 @@ TEST(Textures, AtlasEntries) {
   EXPECT_EQ(r->height, 256);
   EXPECT_EQ(reinterpret_cast<const uint16_t*>(r->pixels)[100], 0xF800);
   EXPECT_FALSE(atlas.LoadFromFile(8888, "/nonexistent/texture1.jpg"));
+  // JPEG pictures load too (through libjpeg).
+  QImage photo(64, 33, QImage::Format_RGB32);
+  photo.fill(qRgb(0, 0, 255));
+  const auto jpeg = (std::filesystem::temp_directory_path() / "ruvik-test.jpg").string();
+  ASSERT_TRUE(photo.save(QString::fromStdString(jpeg), "JPG"));
+  ASSERT_TRUE(atlas.LoadFromFile(8888, jpeg));
+  std::filesystem::remove(jpeg);
+  atlas.Select(8888);
+  EXPECT_EQ(atlas.CurrentId(), 8888);
+  EXPECT_EQ(atlas.Entry(0)->height, 64);  // 33 rounds up to 64
+  EXPECT_EQ(reinterpret_cast<const uint16_t*>(atlas.Entry(0)->pixels)[10] & 0x1F, 0x1F);
   ASSERT_TRUE(atlas.RecreateTextures(-1));
-  EXPECT_EQ(device.textures.back().width, 512);
+  EXPECT_EQ(device.textures.back().width, 512);  // 8889 after 8888 in key order
 }
 
 TEST(Textures, BuildTexturesFromLevels) {
