@@ -19,6 +19,8 @@ GLPanel::GLPanel(TGLViewport& v, Td3dTexture_buffer& a, QWidget* parent)
 }
 
 GLPanel::~GLPanel() {
+  // The context goes with the widget's base part; this part must not hear of it.
+  if (context()) disconnect(context(), nullptr, this, nullptr);
   makeCurrent();
   atlas.DropDeviceTextures();
   atlas.SetDevice(nullptr);
