@@ -44,25 +44,19 @@ TEST(BadInput, TruncatedTr4LevelDataLoads) {
   fixture::Options o;
   o.tr4Tail = 0;
   const Bytes file = fixture::MakeLevel(kTR4, o);
-  size_t at = 10;
-  for (int i = 0; i < 3; ++i) {
-    uint32_t packed;
-    std::memcpy(&packed, file.data() + at + 4, 4);
-    at += 8 + packed;
-  }
-  uint32_t size, packed;
-  std::memcpy(&size, file.data() + at, 4);
-  std::memcpy(&packed, file.data() + at + 4, 4);
-  const Bytes level = fixture::Inflate(file.data() + at + 8, packed, size);
+  const fixture::Tr4LevelChunk chunk = fixture::FindTr4LevelData(file);
+  const size_t at = chunk.at;
+  const uint32_t packed = chunk.packed;
+  const Bytes& level = chunk.data;
   for (size_t length = 0; length < level.size(); length += 3) {
     const Bytes cut(level.begin(), level.begin() + length);
-    Bytes chunk = fixture::MakeZlibContainer(cut);  // "ZLIB", sizes, stream
+    Bytes stream = fixture::MakeZlibContainer(cut);  // "ZLIB", sizes, stream
     Bytes damaged(file.begin(), file.begin() + at);
     const uint32_t sizes[2] = {static_cast<uint32_t>(cut.size()),
-                               static_cast<uint32_t>(chunk.size() - 12)};
+                               static_cast<uint32_t>(stream.size() - 12)};
     damaged.insert(damaged.end(), reinterpret_cast<const uint8_t*>(sizes),
                    reinterpret_cast<const uint8_t*>(sizes) + 8);
-    damaged.insert(damaged.end(), chunk.begin() + 12, chunk.end());
+    damaged.insert(damaged.end(), stream.begin() + 12, stream.end());
     damaged.insert(damaged.end(), file.begin() + at + 8 + packed, file.end());
     ASSERT_EQ(TryLoad(damaged, "a.tr4"), 0) << "length " << length;
   }

@@ -348,4 +348,20 @@ Bytes Inflate(const uint8_t* data, size_t length, size_t expected) {
   return out;
 }
 
+Tr4LevelChunk FindTr4LevelData(const Bytes& f) {
+  Tr4LevelChunk c;
+  size_t at = 10;  // signature and the three textile counts
+  for (int i = 0; i < 3; ++i) {
+    uint32_t packed;
+    std::memcpy(&packed, f.data() + at + 4, 4);
+    at += 8 + packed;
+  }
+  uint32_t size;
+  std::memcpy(&size, f.data() + at, 4);
+  std::memcpy(&c.packed, f.data() + at + 4, 4);
+  c.at = at;
+  c.data = Inflate(f.data() + at + 8, c.packed, size);
+  return c;
+}
+
 }  // namespace fixture

@@ -59,4 +59,13 @@ Bytes MakeZlibContainer(const Bytes& plain);
 // Inflates one zlib stream (for tests that look inside TR4/TRC chunks).
 Bytes Inflate(const uint8_t* data, size_t length, size_t expected);
 
+// The level data chunk of a TR4 file: where it starts (its size fields),
+// its compressed length, and its inflated content.
+struct Tr4LevelChunk {
+  size_t at = 0;
+  uint32_t packed = 0;
+  Bytes data;
+};
+Tr4LevelChunk FindTr4LevelData(const Bytes& file);
+
 }  // namespace fixture

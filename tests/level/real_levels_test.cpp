@@ -27,19 +27,7 @@ std::vector<std::string> RealLevels() {
   const auto files = RealLevels();                                                \
   if (files.empty()) GTEST_SKIP() << "no real levels in " << RUVIK_SHARED_LEVELS
 
-// Offsets of the TR4 level data chunk and what follows it.
-Bytes Tr4LevelData(const Bytes& f) {
-  size_t at = 10;
-  for (int i = 0; i < 3; ++i) {
-    uint32_t packed;
-    std::memcpy(&packed, f.data() + at + 4, 4);
-    at += 8 + packed;
-  }
-  uint32_t size, packed;
-  std::memcpy(&size, f.data() + at, 4);
-  std::memcpy(&packed, f.data() + at + 4, 4);
-  return fixture::Inflate(f.data() + at + 8, packed, size);
-}
+Bytes Tr4LevelData(const Bytes& f) { return fixture::FindTr4LevelData(f).data; }
 
 TEST(RealLevels, EveryFileLoadsAndSavesBack) {
   REQUIRE_REAL_LEVELS(files);
