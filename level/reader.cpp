@@ -109,7 +109,7 @@ class LevelReader {
 
   void Header();
   void Tr4TextileChunks();
-  Bytes Chunk(uint32_t& size, uint32_t& compressedSize, const char* name);
+  Bytes Chunk(uint32_t& size, uint32_t& compressedSize);
   void Rooms();
   void Room(troom& r);
   void TrcRoom(troom& r);
@@ -172,7 +172,7 @@ void LevelReader::Header() {
   Tr4TextileChunks();
   if (code == kTR4) {
     uint32_t size = 0, compressed = 0;
-    Bytes data = Chunk(size, compressed, "level data");
+    Bytes data = Chunk(size, compressed);
     lv.levelDataSize = size;
     lv.levelDataSizeCompressed = compressed;
     lv.numSamples = Get<uint32_t>();
@@ -197,7 +197,7 @@ void LevelReader::Header() {
   }
 }
 
-Bytes LevelReader::Chunk(uint32_t& size, uint32_t& compressedSize, const char* name) {
+Bytes LevelReader::Chunk(uint32_t& size, uint32_t& compressedSize) {
   size = Get<uint32_t>();
   compressedSize = Get<uint32_t>();
   const uint32_t available = std::min(compressedSize, f->Remaining());
@@ -206,7 +206,6 @@ Bytes LevelReader::Chunk(uint32_t& size, uint32_t& compressedSize, const char* n
   // The size field only seeds the output; InflateBuffer never grows past
   // what a stream of this length can produce. A damaged stream keeps what
   // was inflated before the damage.
-  (void)name;
   InflateBuffer(f->Data() + f->Position(), available, size, out);
   f->Seek(f->Position() + available);
   size = static_cast<uint32_t>(out.size());
@@ -217,11 +216,11 @@ void LevelReader::Tr4TextileChunks() {
   lv.textileCounts[0] = Get<uint16_t>();
   lv.textileCounts[1] = Get<uint16_t>();
   lv.textileCounts[2] = Get<uint16_t>();
-  lv.textiles32 = Chunk(lv.textiles32Size, lv.textiles32SizeCompressed, "32-bit textiles");
+  lv.textiles32 = Chunk(lv.textiles32Size, lv.textiles32SizeCompressed);
   lv.SetGauge(20);
-  lv.textiles16 = Chunk(lv.textiles16Size, lv.textiles16SizeCompressed, "16-bit textiles");
+  lv.textiles16 = Chunk(lv.textiles16Size, lv.textiles16SizeCompressed);
   lv.SetGauge(30);
-  lv.texturesMisc = Chunk(lv.texturesMiscSize, lv.texturesMiscSizeCompressed, "misc textiles");
+  lv.texturesMisc = Chunk(lv.texturesMiscSize, lv.texturesMiscSizeCompressed);
   lv.SetGauge(40);
   lv.numTextiles = static_cast<int32_t>(lv.textiles16Size / 131072);
   lv.textile8Size = static_cast<uint32_t>(lv.numTextiles) * 65536u;

@@ -24,8 +24,10 @@ class LevelWriter {
 
  private:
   void Raw(const void* p, size_t n) {
-    const auto* b = static_cast<const uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
+    if (n == 0) return;
+    const size_t at = out.size();
+    out.resize(at + n);
+    std::memcpy(out.data() + at, p, n);
   }
   void Zeros(size_t n) { out.resize(out.size() + n, 0); }
   template <typename T>

@@ -189,7 +189,9 @@ TEST(Session, RealLevelsDecodeAndEverySectorShows) {
     // The pass decodes the whole floor data: the last entry ends at its end.
     const auto& entries = s.floorData.floorDataEntries;
     EXPECT_EQ(s.floorData.entryOfFloorIndex.size(), size_t(s.level.numFloorData));
-    if (s.level.numFloorData > 1) EXPECT_GT(entries.size(), 1u);
+    if (s.level.numFloorData > 1) {
+      EXPECT_GT(entries.size(), 1u);
+    }
     size_t lines = 0;
     for (int r = 0; r < s.level.numRooms; ++r) {
       const troom& room = s.level.rooms[r];

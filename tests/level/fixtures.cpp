@@ -20,8 +20,10 @@ struct Out {
   void i32(int32_t v) { raw(&v, 4); }
   void f32(float v) { raw(&v, 4); }
   void raw(const void* p, size_t n) {
-    auto* c = static_cast<const uint8_t*>(p);
-    b.insert(b.end(), c, c + n);
+    if (n == 0) return;
+    const size_t at = b.size();
+    b.resize(at + n);
+    std::memcpy(b.data() + at, p, n);
   }
   void append(const Bytes& o) { b.insert(b.end(), o.begin(), o.end()); }
   // n bytes counting up from `seed`

@@ -119,7 +119,9 @@ TEST(GL, WhatIsDrawnIsWhatPickFinds) {
     std::array<uint8_t, 8> tag{};
     const bool picked = s.gl.Pick(s.viewport, 100, 100, tag);
     EXPECT_EQ(drawn, picked) << "winding " << flip;
-    if (picked) EXPECT_EQ(tag[0], 42);
+    if (picked) {
+      EXPECT_EQ(tag[0], 42);
+    }
     EXPECT_FALSE(s.gl.Pick(s.viewport, 5, 5, tag));  // beside it
     EXPECT_EQ((f.pixel(5, 5) & 0xFFFFFF), 0x008080u);
   }
