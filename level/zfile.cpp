@@ -71,6 +71,10 @@ bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes&
   const size_t step = std::max<size_t>((length + 255) & ~size_t(0xFF), 256);
   size_t first = expected != 0 ? expected : step;
   if (first > limit) first = step;  // a size field that no stream of this length can reach
+  // A stated size far beyond what level data inflates to is not trusted for
+  // the first allocation: the output then grows only as data really comes.
+  const size_t plausible = length * 64 + (size_t(1) << 20);
+  if (first > plausible) first = plausible;
   out.resize(first);
 
   z_stream zs{};

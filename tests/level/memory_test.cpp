@@ -46,6 +46,21 @@ TEST(Memory, DamagedCountsNeverAllocateFarBeyondTheFile) {
   }
 }
 
+TEST(Memory, AStatedInflatedSizeIsNotTrusted) {
+  // A megabyte of noise compresses to about a megabyte; a chunk header may
+  // claim 900 MB for it (a stream that long could in principle inflate to 1 GB).
+  std::mt19937 rng(3);
+  Bytes noise(1 << 20);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  const Bytes packed = CompressBuffer(noise.data(), noise.size());
+  Bytes out;
+  const size_t peak = allocation::PeakDuring([&] {
+    EXPECT_TRUE(InflateBuffer(packed.data(), packed.size(), 900u << 20, out));
+  });
+  EXPECT_EQ(out, noise);
+  EXPECT_LT(peak, size_t(100) << 20);
+}
+
 TEST(Memory, RandomKilobyteFilesStaySmall) {
   std::mt19937 rng(7);
   size_t worst = 0;
