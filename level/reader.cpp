@@ -18,10 +18,15 @@ namespace ruvik {
 
 namespace {
 
-// Allocation allowed for records that the file cannot hold (a truncated file
-// still sizes its arrays by the counts it states): a fixed allowance plus
-// twice the file size, for the whole load.
-constexpr uint64_t kBeyondFileAllowance = 16ull << 20;
+// What one load may allocate for the arrays its counts size, whatever the
+// counts say: a fixed allowance (a truncated file still sizes its arrays by
+// the counts it states) plus a multiple of the bytes read. The model holds
+// records in several forms, about 2.5 times their file size for room-heavy
+// levels; 16 leaves room for any real level. The budget is for the whole
+// load, so a file whose parts are read more than once (TRC rooms state their
+// own size and may overlap) cannot multiply it.
+constexpr uint64_t kAllocationAllowance = 16ull << 20;
+constexpr uint64_t kAllocationPerFileByte = 16;
 
 bool FileExists(const std::string& name) {
   struct stat st {};
@@ -50,7 +55,7 @@ uint32_t PeekLE32(const TZfile& f, uint64_t at, bool& ok) {
 class LevelReader {
  public:
   LevelReader(Ttrlevel& level, TZfile& file, int32_t code)
-      : lv(level), f(&file), code(code), budget(kBeyondFileAllowance + 2ull * file.Size()) {}
+      : lv(level), f(&file), code(code), budget(kAllocationAllowance + kAllocationPerFileByte * file.Size()) {}
 
   // Reads everything after the signature. Returns true when the parse used
   // exactly the bytes of the file (no short read, nothing left over).
@@ -74,11 +79,10 @@ class LevelReader {
     const uint32_t got = f->Read(dst, static_cast<uint32_t>(n));
     if (got != n) shortRead = true;
   }
-  // Guards a count before its array is sized: `fileBytes` per record in the
-  // file, `memBytes` per record in the model.
-  void Check(uint64_t count, uint64_t fileBytes, uint64_t memBytes, const char* section) {
+  // Guards a count before its array is sized, `memBytes` per record in the
+  // model: every array is charged to the load's allocation budget.
+  void Check(uint64_t count, uint64_t memBytes, const char* section) {
     if (count > 0x7FFFFFFF) Fail(count, section);
-    if (count * fileBytes <= f->Remaining()) return;
     const uint64_t cost = count * memBytes;
     if (cost > budget) Fail(count, section);
     budget -= cost;
@@ -86,7 +90,7 @@ class LevelReader {
   [[noreturn]] void Fail(uint64_t count, const char* section) {
     throw LevelError("damaged level file: the " + std::string(section) + " count " +
                      std::to_string(count) + " at byte " + std::to_string(f->Position()) +
-                     " does not fit in the file");
+                     " is more than the file can hold");
   }
   // Reads `v.size()` records of `fileBytes` each into the first bytes of each element.
   template <typename T>
@@ -102,7 +106,7 @@ class LevelReader {
   template <typename T, typename Sizer>
   void Section32(std::vector<T>& v, Sizer size, const char* name, size_t fileBytes = sizeof(T)) {
     const uint32_t n = Get<uint32_t>();
-    Check(n, fileBytes, sizeof(T), name);
+    Check(n, sizeof(T), name);
     (lv.*size)(static_cast<int32_t>(n));
     Records(v, fileBytes);
   }
@@ -154,7 +158,7 @@ void LevelReader::Header() {
     }
     const uint32_t n = Get<uint32_t>();
     const uint64_t perTextile = code >= kTR2 ? 65536 + 131072 : 65536;
-    Check(n, perTextile, perTextile, "textile");
+    Check(n, perTextile, "textile");
     lv.numTextiles = static_cast<int32_t>(n);
     lv.textile8Size = n * 65536u;
     lv.SetGauge(30);
@@ -184,7 +188,7 @@ void LevelReader::Header() {
     levelData.size = levelData.capacity = static_cast<uint32_t>(levelData.buffer.size());
     levelData.position = 0;
     f = &levelData;
-    budget += 2ull * levelData.Size();
+    budget += kAllocationPerFileByte * levelData.Size();
     lv.SetGauge(50);
     Raw(lv.unusedHeader, 4);
   } else {
@@ -230,10 +234,10 @@ void LevelReader::Rooms() {
   uint32_t count;
   if (code == kTRC) {
     count = Get<uint32_t>() & 0xFFFF;
-    Check(count, 216, sizeof(troom), "room");
+    Check(count, sizeof(troom), "room");
   } else {
     count = Get<uint16_t>();
-    Check(count, 44, sizeof(troom), "room");
+    Check(count, sizeof(troom), "room");
   }
   lv.SetRoomCount(static_cast<uint16_t>(count));
   lv.ForEachRoomWithGauge([&](troom& r) {
@@ -254,7 +258,7 @@ void LevelReader::Room(troom& r) {
 
   const bool tr1 = code <= kTR1Addon;
   uint16_t n = Get<uint16_t>();
-  Check(n, tr1 ? 8 : 12, 48, "room vertex");
+  Check(n, 48, "room vertex");
   r.SetVertexCount(n);
   if (tr1) {
     Records(r.vertices8);
@@ -273,31 +277,31 @@ void LevelReader::Room(troom& r) {
   if (n > kMaxRoomVertices) overCapacity = true;
   n = Get<uint16_t>();
   if (n > kMaxRoomRectangles) overCapacity = true;
-  Check(n, 10, 22, "room rectangle");
+  Check(n, 22, "room rectangle");
   r.SetRectangleCount(n);
   Records(r.rectangles10);
   for (size_t i = 0; i < n; ++i) std::memcpy(&r.rectangles12[i], &r.rectangles10[i], 10);
 
   n = Get<uint16_t>();
   if (n > kMaxRoomTriangles) overCapacity = true;
-  Check(n, 8, 18, "room triangle");
+  Check(n, 18, "room triangle");
   r.SetTriangleCount(n);
   Records(r.triangles8);
   for (size_t i = 0; i < n; ++i) std::memcpy(&r.triangles10[i], &r.triangles8[i], 8);
 
   n = Get<uint16_t>();
-  Check(n, 4, 4, "room sprite");
+  Check(n, 4, "room sprite");
   r.SetSpriteCount(n);
   Records(r.sprites);
 
   n = Get<uint16_t>();
-  Check(n, 32, 32, "portal");
+  Check(n, 32, "portal");
   r.SetPortalCount(n);
   Records(r.portals);
 
   const uint16_t nz = Get<uint16_t>(), nx = Get<uint16_t>();
   if (uint32_t(nz) * nx > kMaxPlausibleSectors) overCapacity = true;
-  Check(uint64_t(nz) * nx, 8, 8, "sector");
+  Check(uint64_t(nz) * nx, 8, "sector");
   r.SetSectorCount(nz, nx);
   Records(r.sectors);
 
@@ -306,8 +310,7 @@ void LevelReader::Room(troom& r) {
   if (code == kTR2 || code == kTR2Trg) r.lightMode = Get<uint16_t>();
 
   n = Get<uint16_t>();
-  const size_t lightBytes = tr1 ? 18 : code == kTR4 ? 46 : 24;
-  Check(n, lightBytes, 176, "room light");
+  Check(n, 176, "room light");
   r.SetLightCount(n);
   if (tr1) {
     Records(r.lights18);
@@ -318,7 +321,7 @@ void LevelReader::Room(troom& r) {
   }
 
   n = Get<uint16_t>();
-  Check(n, tr1 ? 18 : 20, 38, "room static");
+  Check(n, 38, "room static");
   r.SetStaticCount(n);
   if (tr1) {
     Records(r.statics18);
@@ -385,22 +388,22 @@ void LevelReader::TrcRoom(troom& r) {
   r.vertexDataSize = u32(196);
   const uint64_t end = uint64_t(start) + 8 + r.roomDataSize;
 
-  Check(lights, 88, 176, "room light");
+  Check(lights, 176, "room light");
   r.SetLightCount(lights);
   Records(r.lights88);
-  Check(fogBulbs, 36, 36, "fog bulb");
+  Check(fogBulbs, 36, "fog bulb");
   r.SetFogBulbCount(fogBulbs);
   Records(r.fogBulbs);
   if (uint32_t(nz) * nx > kMaxPlausibleSectors || layerCount > 0xFFFF) overCapacity = true;
-  Check(uint64_t(nz) * nx, 8, 8, "sector");
+  Check(uint64_t(nz) * nx, 8, "sector");
   r.SetSectorCount(nz, nx);
   Records(r.sectors);
   const uint16_t portals = Get<uint16_t>();
-  Check(portals, 32, 32, "portal");
+  Check(portals, 32, "portal");
   r.SetPortalCount(portals);
   Records(r.portals);
   Get<uint16_t>();
-  Check(statics, 20, 38, "room static");
+  Check(statics, 38, "room static");
   r.SetStaticCount(statics);
   Records(r.statics20);
 
@@ -408,15 +411,15 @@ void LevelReader::TrcRoom(troom& r) {
   r.SetRectangleCount(0);
   r.SetTriangleCount(0);
   r.SetSpriteCount(0);
-  Check(layerCount, 56, 56 + 3 * sizeof(std::vector<int>), "room layer");
+  Check(layerCount, 56 + 3 * sizeof(std::vector<int>), "room layer");
   r.SetLayerCount(static_cast<int32_t>(layerCount));
   Records(r.layers);
   uint32_t triangleSum = 0;
   for (size_t k = 0; k < r.layers.size(); ++k) {
     const RoomLayer& layer = r.layers[k];
-    Check(layer.numRectangles, 12, 12, "layer rectangle");
+    Check(layer.numRectangles, 12, "layer rectangle");
     r.layerBlocks.rectangles[k].resize(layer.numRectangles);
-    Check(layer.numTriangles, 10, 10, "layer triangle");
+    Check(layer.numTriangles, 10, "layer triangle");
     r.layerBlocks.triangles[k].resize(layer.numTriangles);
     triangleSum += layer.numTriangles;
     Records(r.layerBlocks.rectangles[k]);
@@ -425,7 +428,7 @@ void LevelReader::TrcRoom(troom& r) {
   if (triangleSum & 1) Get<uint16_t>();
   for (size_t k = 0; k < r.layers.size(); ++k) {
     const uint16_t vertices = static_cast<uint16_t>(r.layers[k].numVertices & 0xFFFF);
-    Check(vertices, 28, 28, "layer vertex");
+    Check(vertices, 28, "layer vertex");
     r.layerBlocks.vertices[k].resize(vertices);
     Records(r.layerBlocks.vertices[k]);
   }
@@ -465,7 +468,7 @@ void LevelReader::Sections() {
   {
     const uint32_t n = Get<uint32_t>();
     const bool long40 = code >= kTR4;
-    Check(n, long40 ? 40 : 32, 40, "animation");
+    Check(n, 40, "animation");
     l.SetAnimationCount(static_cast<int32_t>(n));
     if (long40) {
       Records(l.animations);
@@ -484,10 +487,9 @@ void LevelReader::Sections() {
   Section32(l.moveables, &Ttrlevel::SetMoveableCount, "moveable", code == kTRC ? 20 : 18);
   Section32(l.staticMeshes, &Ttrlevel::SetStaticMeshCount, "static mesh");
 
-  const size_t textureBytes = code == kTRC ? 40 : code == kTR4 ? 38 : 20;
   auto objectTextures = [&] {
     const uint32_t n = Get<uint32_t>();
-    Check(n, textureBytes, sizeof(ObjectTexture), "object texture");
+    Check(n, sizeof(ObjectTexture), "object texture");
     l.SetObjectTextureCount(static_cast<int32_t>(n));
     for (ObjectTexture& t : l.objectTextures) {
       t.attribute = Get<uint16_t>();
@@ -512,7 +514,7 @@ void LevelReader::Sections() {
     const uint32_t n = Get<uint32_t>();
     const bool tr1 = code <= kTR1Addon;
     // The box count also sizes the zone arrays: six or ten words per box.
-    Check(n, (tr1 ? 20 + 12 : 8 + 20), 28 + 20, "box");
+    Check(n, 28 + 20, "box");
     l.SetBoxCount(static_cast<int32_t>(n));
     if (tr1) {
       Records(l.boxes1);
@@ -538,7 +540,7 @@ void LevelReader::Sections() {
   {
     const uint32_t n = Get<uint32_t>();
     const bool tr1 = code <= kTR1Addon;
-    Check(n, tr1 ? 22 : 24, 46, "item");
+    Check(n, 46, "item");
     l.SetItemCount(static_cast<int32_t>(n));
     if (tr1) {
       Records(l.items1);
@@ -552,7 +554,7 @@ void LevelReader::Sections() {
   if (code == kTR1) Raw(l.Palette, sizeof l.Palette);
   if (code <= kTR3) {
     const uint16_t n = Get<uint16_t>();
-    Check(n, 16, 16, "cinematic frame");
+    Check(n, 16, "cinematic frame");
     l.SetAiObjectCount(n);
     Records(l.cinematicFrames);
   } else {
@@ -570,7 +572,7 @@ void LevelReader::Sections() {
   Section32(l.soundDetails, &Ttrlevel::SetSoundDetailCount, "sound detail");
   if (code <= kTR1Addon) {
     const uint32_t n = Get<uint32_t>();
-    Check(n, 1, 1, "sample data");
+    Check(n, 1, "sample data");
     l.sampleDataSize = n;
     l.SampleData.assign(n, 0);
     Raw(l.SampleData.data(), n);

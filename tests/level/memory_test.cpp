@@ -27,8 +27,8 @@ size_t PeakDuringLoad(const Bytes& file, const std::string& name) {
 
 TEST(Memory, DamagedCountsNeverAllocateFarBeyondTheFile) {
   // Every 32-bit word of small fixtures overwritten with large values: the
-  // load may fail or read garbage, but stays within a small multiple of the
-  // allowance for what a file cannot hold (16 MiB).
+  // load may fail or read garbage, but stays within the load's allocation
+  // budget (16 MiB + 16 bytes per file byte) and the file itself.
   constexpr size_t kLimit = 48u << 20;
   for (int code : {1, 2, 3, 5, 6, 7}) {
     const Bytes good = fixture::MakeLevel(code);
@@ -44,6 +44,25 @@ TEST(Memory, DamagedCountsNeverAllocateFarBeyondTheFile) {
     }
     EXPECT_LT(worst, kLimit + 32 * good.size()) << "code " << code;
   }
+}
+
+TEST(Memory, OverlappingTrcRoomsCannotMultiplyTheFile) {
+  // TRC rooms state their own size; with size 0 each room starts 8 bytes
+  // after the last and reads the same bytes again. Every count then fits in
+  // what is left of the file, over and over: 100 lights, 100 portals and 100
+  // layers per room, for 15 000 rooms of a 1 MB file.
+  fixture::Options o;
+  o.textiles = 0;
+  o.rooms = 1;
+  Bytes file = fixture::MakeLevel(7, o);
+  const size_t room = std::search(file.begin(), file.end(), std::begin("XELA"), std::end("XELA") - 1) - file.begin();
+  ASSERT_LT(room, file.size());
+  const uint32_t rooms = 15000;
+  std::memcpy(file.data() + room - 4, &rooms, 4);
+  file.resize(room);
+  for (size_t i = 0; i < (1u << 20); ++i) file.push_back(i % 8 == 0 ? 100 : 0);
+  const size_t peak = PeakDuringLoad(file, "overlap.trc");
+  EXPECT_LT(peak, size_t(64) << 20);
 }
 
 TEST(Memory, AStatedInflatedSizeIsNotTrusted) {
