@@ -8,7 +8,7 @@ namespace {
 // Empty slots sort first; keys byte by byte, a prefix first.
 bool SlotLess(const std::unique_ptr<Tlistmem::tnode>& a, const std::unique_ptr<Tlistmem::tnode>& b) {
   if (!a || !b) return !a && b;
-  return a->key < b->key;  // std::string compares bytes as unsigned char traits: char_traits<char>
+  return a->key < b->key;  // byte by byte, a prefix first
 }
 }  // namespace
 
@@ -66,15 +66,14 @@ int32_t Tlistmem::Search(const std::string& key, bool& matched) const {
   matched = false;
   while (low <= high) {
     const int32_t mid = (low + high) / 2;
-    const tnode* node = nodes[mid].get();
-    const std::string& k = node ? node->key : std::string();
-    if (node && k == key) {
+    const tnode* node = nodes[mid].get();  // empty slots sort before every key
+    if (node && node->key == key) {
       int32_t i = mid;
       while (i > freeCount() && nodes[i - 1] && nodes[i - 1]->key == key) --i;
       matched = true;
       return i;
     }
-    if (!node || key > k) {
+    if (!node || key > node->key) {
       low = mid + 1;
     } else {
       high = mid - 1;

@@ -231,6 +231,18 @@ TEST(VertexLayer, EmissionOrdersKeysAndMatrices) {
   EXPECT_EQ(gl.Record(1).textureId, -1);
   EXPECT_EQ(gl.Record(2).textureId, 10);
 
+  // Clearing one batch removes its records only, leaving no gaps.
+  gl.SetBatch(1);
+  gl.Vertex(1, 0, 0, 0, 0, 0);
+  gl.SetBatch(0);
+  gl.Vertex(2, 0, 0, 0, 0, 0);
+  gl.Clear(1);
+  ASSERT_EQ(gl.Count(), 4u);
+  EXPECT_EQ(gl.vertexCounts[1], 0);
+  EXPECT_EQ(gl.vertexCounts[0], 4);
+  EXPECT_FLOAT_EQ(gl.Record(3).x, 2.0f);
+  EXPECT_EQ(gl.KeyText(3), "     0    10     4");  // its own emission number
+
   // The matrix stack: a push beyond 63 overwrites the top; a pop on empty keeps.
   gl.LoadIdentity();
   for (int i = 0; i < 70; ++i) gl.PushMatrix();
