@@ -175,6 +175,7 @@ int OpenSession(ruvik::Session& session, const std::string& path, const std::str
     session.Rebuild(catalog.empty() ? DefaultCatalog() : catalog);
   } catch (const ruvik::CatalogError& e) {
     std::cerr << "ruvikinspect-cli: " << e.what() << "\n";
+    return kDamaged;
   }
   if (!session.catalogStatus.found) {
     std::cerr << "ruvikinspect-cli: no catalog found; objects are shown by number\n";
@@ -291,6 +292,7 @@ int FindCommand(const std::string& path, const std::string& catalog, const std::
 int main(int argc, char** argv) {
   CLI::App app{"RuvikInspect command-line tool: inspect and re-save Tomb Raider level files"};
   app.require_subcommand(1);
+  app.fallthrough();  // --catalog may follow the command name
 
   std::string level, out;
   bool json = false;

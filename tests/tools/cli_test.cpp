@@ -98,6 +98,12 @@ TEST_F(CliTest, InspectorCommands) {
   EXPECT_EQ(r.status, 0);
   r = Cli("find-command " + level + " NOPE ANY");
   EXPECT_NE(r.status, 0);
+  // A catalog value that does not convert is an error, not an empty listing.
+  const std::string bad = R"(<c><game n="TR2"><moveables><o id="x1"/></moveables></game></c>)";
+  const std::string catalog = Write("bad.xml", fixture::Bytes(bad.begin(), bad.end()));
+  r = Cli("items --catalog " + catalog + " " + level);
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("attribute ID"), std::string::npos) << r.out;
 }
 
 }  // namespace
