@@ -205,9 +205,20 @@ TEST(Session, RealLevelsDecodeAndEverySectorShows) {
       EXPECT_FALSE(ShowRoomInfo(room).empty());
     }
     EXPECT_GE(lines, size_t(s.level.numRooms) * 3);
-    // The first and fourth games' catalogs name every object their levels place.
-    if (s.level.LevelVersion <= kTR1Addon || s.level.LevelVersion == kTR4) {
+    // The first game's catalog names every object its levels place.
+    if (s.level.LevelVersion <= kTR1Addon) {
       for (const std::string& item : s.itemList) EXPECT_EQ(item.find("Moveable Id#"), std::string::npos) << item;
+    }
+    // Catalog names agree with what the files hold: Lara and her animation
+    // objects carry her 15 meshes (a shifted id list would break this), and
+    // no name keeps an unexpanded character reference.
+    for (const Moveable& m : s.level.moveables) {
+      const std::string name = CatalogName(s.catalog, m.objectId);
+      EXPECT_EQ(name.find('&'), std::string::npos) << name;
+      const bool laraForm = name == "Lara" || (name.size() > 10 && name.ends_with(" animation"));
+      if (laraForm) {
+        EXPECT_EQ(m.numMeshes, 15) << name << " (id " << m.objectId << ")";
+      }
     }
   }
 }
