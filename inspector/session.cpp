@@ -99,16 +99,16 @@ SearchResult Session::FindNextItem(int m, int a) {
   }
   int64_t d = level.moveables[m].objectId;
   if (d >= 0 && d < kCatalogSize && catalog[d].id2 != -1) d = catalog[d].id2;
-  const int items = std::min<int>(level.numItems, static_cast<int>(level.items1.size()));
+  const int items = PlacedItemCount(level);
   int hit = -1;
   for (int i = std::max(a + 1, 0); i < items && hit < 0; ++i) {
     if (level.items1[i].objectId == d) hit = i;
   }
   if (hit < 0 && level.LevelVersion > kTR3) {
     const int ai = std::min<int>(level.numAiObjects, static_cast<int>(level.aiObjects.size()));
-    const int from = a + 1 < level.numItems ? 0 : a + 1 - level.numItems;
-    for (int j = std::max(from, 0); j < ai && hit < 0; ++j) {
-      if (level.aiObjects[j].objectId == d) hit = level.numItems + j;
+    const int from = a + 1 < items ? 0 : a + 1 - items;
+    for (int j = from; j < ai && hit < 0; ++j) {
+      if (level.aiObjects[j].objectId == d) hit = items + j;
     }
   }
   if (hit < 0) {

@@ -31,19 +31,24 @@ std::vector<std::string> ShowRoomInfo(const troom& r) {
   return lines;
 }
 
+int PlacedItemCount(const Ttrlevel& l) {
+  return std::max(0, std::min<int>(l.numItems, static_cast<int>(std::min(l.items1.size(), l.items2.size()))));
+}
+
 int CombinedItemCount(const Ttrlevel& l) {
-  int n = std::max(0, std::min<int>(l.numItems, static_cast<int>(std::min(l.items1.size(), l.items2.size()))));
+  int n = PlacedItemCount(l);
   if (l.LevelVersion > kTR3) n += std::max(0, std::min<int>(l.numAiObjects, static_cast<int>(l.aiObjects.size())));
   return n;
 }
 
 bool CombinedItem(const Ttrlevel& l, int i, int& objectId, int& room) {
   if (i < 0 || i >= CombinedItemCount(l)) return false;
-  if (i < l.numItems) {
+  const int placed = PlacedItemCount(l);
+  if (i < placed) {
     objectId = l.items1[i].objectId;
     room = l.items1[i].room;
   } else {
-    const AiObject& a = l.aiObjects[i - l.numItems];
+    const AiObject& a = l.aiObjects[i - placed];
     objectId = a.objectId;
     room = a.room;
   }
@@ -55,7 +60,8 @@ ItemInfo ShowItemInfo(const Ttrlevel& l, int i) {
   if (!CombinedItem(l, i, info.objectId, info.room)) return info;
   info.valid = true;
   unsigned f;
-  if (i < l.numItems) {
+  const int placed = PlacedItemCount(l);
+  if (i < placed) {
     const Item2& b = l.items2[i];
     info.ocb = l.LevelVersion < kTR4 ? 0 : static_cast<int16_t>(b.intensity2[0] | (b.intensity2[1] << 8));
     f = l.items1[i].flags >> 8;
@@ -64,7 +70,7 @@ ItemInfo ShowItemInfo(const Ttrlevel& l, int i) {
     info.spin8 = b.z / 512;
   } else {
     // An AI object's position boxes show its own coordinates.
-    const AiObject& a = l.aiObjects[i - l.numItems];
+    const AiObject& a = l.aiObjects[i - placed];
     info.ocb = a.ocb;
     f = a.flags;
     info.spin4 = a.y / 256;

@@ -27,6 +27,9 @@ ItemInfo ShowItemInfo(const Ttrlevel& level, int combinedIndex);
 
 // Number of entries in the combined item index.
 int CombinedItemCount(const Ttrlevel& level);
+// Items at the front of the combined index: `numItems`, but never more than
+// both item forms hold, so a count beyond the arrays reads nothing outside.
+int PlacedItemCount(const Ttrlevel& level);
 // Object id and room of a combined index entry; false when there is none.
 bool CombinedItem(const Ttrlevel& level, int combinedIndex, int& objectId, int& room);
 

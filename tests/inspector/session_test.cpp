@@ -107,6 +107,13 @@ TEST_F(SessionTest, FindNextItemWalksItemsThenAiObjectsWithoutWrapping) {
   // A moveable whose catalog entry has id2 is searched by id2.
   r = s.FindNextItem(2, -1);
   EXPECT_EQ(r.item, 3);
+  // An item count beyond the arrays: the AI object keeps its place after the
+  // items that exist, and nothing past them is read.
+  s.level.numItems = 9;
+  r = s.FindNextItem(0, 2);
+  ASSERT_TRUE(r.found);
+  EXPECT_EQ(r.item, 4);
+  EXPECT_EQ(r.room, 1);
 }
 
 TEST_F(SessionTest, FindItemTriggerSharesTheCursor) {

@@ -81,6 +81,15 @@ TEST(Texts, ItemInfo) {
   EXPECT_EQ(ShowItemInfo(tr3, 0).label3, "OCB:0");
   EXPECT_EQ(CombinedItemCount(tr3), 2);
   EXPECT_EQ(CombinedItemCount(tr4), 3);
+
+  // An item count beyond the arrays: the AI object follows the items that exist.
+  Ttrlevel over = Items(kTR4);
+  over.numItems = 5;
+  EXPECT_EQ(CombinedItemCount(over), 3);
+  const ItemInfo behind = ShowItemInfo(over, 2);
+  ASSERT_TRUE(behind.valid);
+  EXPECT_EQ(behind.label2, "Obj.ID:44");
+  EXPECT_FALSE(ShowItemInfo(over, 3).valid);
 }
 
 TEST(Texts, StaticInfoByForm) {
