@@ -14,8 +14,10 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
   fd.floorDataEntries.emplace_back();
   // Where each entry's functions and each trigger's commands start in the
   // pools; the views are made once the pools no longer grow.
-  std::vector<size_t> entryFirst{0}, functionFirstCommand;
+  // entryStart keeps each list's word index whole: `start` holds only 16 bits.
+  std::vector<size_t> entryFirst{0}, entryStart{0}, functionFirstCommand;
   entryFirst.reserve(n / 3 + 1);
+  entryStart.reserve(n / 3 + 1);
   functionFirstCommand.reserve(n / 2 + 1);
 
   size_t j = 1;
@@ -23,6 +25,7 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
   while (j < n && !damaged) {
     tfloordata_group& e = fd.floorDataEntries.emplace_back();
     entryFirst.push_back(fd.functionPool.size());
+    entryStart.push_back(j);
     e.start = static_cast<uint16_t>(j);
     for (;;) {
       if (j >= n) {  // a list without its end bit runs into the end
@@ -103,10 +106,12 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
     g.functions = {fd.functionPool.data() + entryFirst[e], size_t(g.functionCount)};
   }
 
+  // Entry numbers beyond 16 bits cannot be held; sectors (16-bit indices)
+  // can only reach lists that start below 65536 anyway.
   fd.entryOfFloorIndex.assign(n, 0);
-  for (size_t e = 0; e < fd.floorDataEntries.size(); ++e) {
-    const uint16_t start = fd.floorDataEntries[e].start;
-    if (start < n) fd.entryOfFloorIndex[start] = static_cast<uint16_t>(e);
+  const size_t mapped = std::min<size_t>(fd.floorDataEntries.size(), 0x10000);
+  for (size_t e = 0; e < mapped; ++e) {
+    if (entryStart[e] < n) fd.entryOfFloorIndex[entryStart[e]] = static_cast<uint16_t>(e);
   }
   return fd;
 }

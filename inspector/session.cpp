@@ -184,7 +184,11 @@ SearchResult Session::ShowFoundSector(int e) {
     return result;
   }
   const uint16_t start = floorData.floorDataEntries[e].start;
-  for (int r = 0; r < level.numRooms; ++r) {
+  // A list that starts beyond 16 bits shares its `start` with another one;
+  // no sector can point at it.
+  const auto& index = floorData.entryOfFloorIndex;
+  const bool reachable = start >= index.size() || index[start] == e;
+  for (int r = 0; reachable && r < level.numRooms; ++r) {
     const troom& room = level.rooms[r];
     const size_t sectors = std::min(room.sectors.size(), size_t(room.numXSectors) * room.numZSectors);
     for (size_t k = 0; k < sectors; ++k) {

@@ -150,6 +150,23 @@ TEST(FloorData, IndexInsideAListAndSharedIndices) {
   EXPECT_EQ(t.Show(0, 2).details, Lines{"Portal to Room:#4"});  // column 0 counts as 1
 }
 
+TEST(FloorData, ListsBeyond16BitsDoNotTakeTheIndexOfEarlierOnes) {
+  // 35,000 portal lists of two words: list k starts at word 2k - 1, so list
+  // 32,769 starts at 65,537, whose low 16 bits are those of list 1's start.
+  std::vector<uint16_t> words{0};
+  for (uint16_t k = 1; k <= 35000; ++k) {
+    words.push_back(0x8001);
+    words.push_back(k);
+  }
+  Level t(words);
+  const FloorData fd = DecodeFloorData(t.l);
+  ASSERT_EQ(fd.floorDataEntries.size(), 35001u);
+  EXPECT_EQ(fd.entryOfFloorIndex[1], 1);
+  EXPECT_EQ(fd.entryOfFloorIndex[65535], 32768);
+  t.Point(1, 1, 1);
+  EXPECT_EQ(t.Show(1, 1).details, (Lines{"Portal to Room:#1"}));
+}
+
 TEST(FloorData, DamagedListsStopWithoutReadingOutside) {
   // Function without end bit at the end, operand past the end, trigger item
   // past the end, commands without end bit, camera word missing.

@@ -169,6 +169,28 @@ TEST_F(SessionTest, FindCommand) {
   EXPECT_STREQ(kTriggerCommandChoices[15], "");
 }
 
+TEST(Session, FoundListBeyond16BitsShowsNoOtherListsSector) {
+  Session s;
+  Ttrlevel& l = s.level;
+  l.LoadedMarker = true;
+  l.LevelVersion = kTR2;
+  l.SetRoomCount(1);
+  l.rooms[0].SetSectorCount(1, 1);
+  l.rooms[0].sectors[0].floorDataIndex = 1;
+  // List k (two words) starts at word 2k - 1; list 32,769 at 65,537.
+  l.floorData = {0};
+  for (uint16_t k = 1; k <= 32769; ++k) {
+    l.floorData.push_back(0x8001);
+    l.floorData.push_back(k);
+  }
+  l.numFloorData = static_cast<int32_t>(l.floorData.size());
+  s.Rebuild("/nonexistent/trcatalog.xml");
+  EXPECT_TRUE(s.ShowFoundSector(1).found);
+  const SearchResult far = s.ShowFoundSector(32769);
+  EXPECT_FALSE(far.found);
+  EXPECT_EQ(far.message.rfind("One trigger found", 0), 0u);
+}
+
 TEST(Session, NothingHappensWithoutAnOpenLevel) {
   Session s;
   EXPECT_FALSE(s.IsOpen());
