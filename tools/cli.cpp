@@ -1,13 +1,10 @@
 // ruvikinspect-cli: the level library for scripts and for machines without a
 // display.
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -158,7 +155,6 @@ int Demo(const std::string& out, int code) {
   std::cout << "wrote demo level " << out << "\n";
   return kOk;
 }
-
 
 // The catalog beside the executable, unless one is given.
 std::string DefaultCatalog() {
