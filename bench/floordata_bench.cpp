@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "floordata.h"
+#include "inspector/floordata.h"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <map>
 
-#include "allocation_counter.h"
-#include "generate.h"
-#include "trlevel.h"
-#include "zfile.h"
+#include "tests/support/allocation_counter.h"
+#include "level/generate.h"
+#include "level/trlevel.h"
+#include "level/zfile.h"
 
 namespace {
 

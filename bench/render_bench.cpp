@@ -12,10 +12,10 @@
 #include <cstring>
 #include <filesystem>
 
-#include "gl_panel.h"
-#include "textures.h"
-#include "trlevel.h"
-#include "vertexlayer.h"
+#include "render/gl_panel.h"
+#include "render/textures.h"
+#include "level/trlevel.h"
+#include "render/vertexlayer.h"
 
 namespace {
 

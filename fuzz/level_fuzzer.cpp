@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "messages.h"
-#include "trlevel.h"
+#include "level/messages.h"
+#include "level/trlevel.h"
 
 namespace {
 const char* const kNames[] = {"f.phd", "f.tub", "f.tr2", "f.trg", "f.tr2", "f.tr4", "f.trc"};

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <string>
 
-#include "fixtures.h"
+#include "tests/support/fixtures.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -1,4 +1,4 @@
-#include "floordata.h"
+#include "inspector/floordata.h"
 
 #include <cstdio>
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "catalog.h"
-#include "trlevel.h"
+#include "level/catalog.h"
+#include "level/trlevel.h"
 
 namespace ruvik {
 

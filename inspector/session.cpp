@@ -1,4 +1,4 @@
-#include "session.h"
+#include "inspector/session.h"
 
 namespace ruvik {
 

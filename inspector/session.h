@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "catalog.h"
-#include "floordata.h"
-#include "texts.h"
-#include "trlevel.h"
+#include "level/catalog.h"
+#include "inspector/floordata.h"
+#include "inspector/texts.h"
+#include "level/trlevel.h"
 
 namespace ruvik {
 

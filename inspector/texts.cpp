@@ -1,4 +1,4 @@
-#include "texts.h"
+#include "inspector/texts.h"
 
 #include <cstdio>
 

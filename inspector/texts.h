@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "trlevel.h"
+#include "level/trlevel.h"
 
 namespace ruvik {
 

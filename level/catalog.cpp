@@ -1,4 +1,4 @@
-#include "catalog.h"
+#include "level/catalog.h"
 
 #include <libxml/xmlreader.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <memory>
 #include <vector>
 
-#include "trlevel.h"
+#include "level/trlevel.h"
 
 namespace ruvik {
 

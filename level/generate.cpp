@@ -1,4 +1,4 @@
-#include "generate.h"
+#include "level/generate.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // for benchmarks. Every generation code can be generated.
 #pragma once
 
-#include "trlevel.h"
+#include "level/trlevel.h"
 
 namespace ruvik {
 

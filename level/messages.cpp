@@ -1,4 +1,4 @@
-#include "messages.h"
+#include "level/messages.h"
 
 #include <cstdio>
 #include <utility>

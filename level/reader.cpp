@@ -12,7 +12,7 @@
 #include <cstring>
 #include <string>
 
-#include "trlevel.h"
+#include "level/trlevel.h"
 
 namespace ruvik {
 

@@ -1,4 +1,4 @@
-#include "trlevel.h"
+#include "level/trlevel.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "records.h"
-#include "zfile.h"
+#include "level/records.h"
+#include "level/zfile.h"
 
 namespace ruvik {
 

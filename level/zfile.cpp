@@ -1,4 +1,4 @@
-#include "zfile.h"
+#include "level/zfile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <limits>
 
-#include "messages.h"
+#include "level/messages.h"
 
 namespace ruvik {
 

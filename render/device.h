@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "math3d.h"
+#include "render/math3d.h"
 
 namespace ruvik {
 

@@ -1,4 +1,4 @@
-#include "gl_device.h"
+#include "render/gl_device.h"
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>

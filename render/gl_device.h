@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "device.h"
+#include "render/device.h"
 
 namespace ruvik {
 

@@ -1,9 +1,9 @@
-#include "gl_panel.h"
+#include "render/gl_panel.h"
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
 
-#include "messages.h"
+#include "level/messages.h"
 
 namespace ruvik {
 

@@ -6,8 +6,8 @@
 #include <QOpenGLWidget>
 #include <memory>
 
-#include "gl_device.h"
-#include "viewport.h"
+#include "render/gl_device.h"
+#include "render/viewport.h"
 
 namespace ruvik {
 

@@ -1,4 +1,4 @@
-#include "math3d.h"
+#include "render/math3d.h"
 
 namespace ruvik {
 

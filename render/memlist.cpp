@@ -1,4 +1,4 @@
-#include "memlist.h"
+#include "render/memlist.h"
 
 #include <algorithm>
 

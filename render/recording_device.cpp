@@ -1,4 +1,4 @@
-#include "device.h"
+#include "render/device.h"
 
 #include <cstring>
 

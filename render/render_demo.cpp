@@ -3,8 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
-#include "gl_panel.h"
-#include "vertexlayer.h"
+#include "render/gl_panel.h"
+#include "render/vertexlayer.h"
 
 using namespace ruvik;
 

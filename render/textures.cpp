@@ -1,12 +1,12 @@
-#include "textures.h"
+#include "render/textures.h"
 
 #include <QPainter>
 #include <cstring>
 #include <memory>
 #include <new>
 
-#include "messages.h"
-#include "trlevel.h"
+#include "level/messages.h"
+#include "level/trlevel.h"
 
 namespace ruvik {
 

@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string>
 
-#include "device.h"
-#include "memlist.h"
+#include "render/device.h"
+#include "render/memlist.h"
 
 namespace ruvik {
 

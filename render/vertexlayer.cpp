@@ -1,10 +1,10 @@
-#include "vertexlayer.h"
+#include "render/vertexlayer.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "messages.h"
+#include "level/messages.h"
 
 namespace ruvik {
 

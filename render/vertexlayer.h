@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "math3d.h"
-#include "viewport.h"
+#include "render/math3d.h"
+#include "render/viewport.h"
 
 namespace ruvik {
 

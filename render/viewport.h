@@ -6,9 +6,9 @@
 #include <functional>
 #include <vector>
 
-#include "device.h"
-#include "math3d.h"
-#include "textures.h"
+#include "render/device.h"
+#include "render/math3d.h"
+#include "render/textures.h"
 
 namespace ruvik {
 

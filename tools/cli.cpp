@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "generate.h"
-#include "session.h"
-#include "trlevel.h"
+#include "level/generate.h"
+#include "inspector/session.h"
+#include "level/trlevel.h"
 
 namespace {
 

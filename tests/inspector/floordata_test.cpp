@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "floordata.h"
+#include "inspector/floordata.h"
 
 using namespace ruvik;
 

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "session.h"
+#include "inspector/session.h"
 
 using namespace ruvik;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "texts.h"
+#include "inspector/texts.h"
 
 using namespace ruvik;
 

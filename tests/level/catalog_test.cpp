@@ -2,9 +2,9 @@
 
 #include <clocale>
 
-#include "catalog.h"
-#include "test_util.h"
-#include "trlevel.h"
+#include "level/catalog.h"
+#include "tests/support/test_util.h"
+#include "level/trlevel.h"
 
 using namespace ruvik;
 

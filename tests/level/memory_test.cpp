@@ -5,10 +5,10 @@
 #include <cstring>
 #include <random>
 
-#include "allocation_counter.h"
-#include "fixtures.h"
-#include "test_util.h"
-#include "trlevel.h"
+#include "tests/support/allocation_counter.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/test_util.h"
+#include "level/trlevel.h"
 
 namespace {
 

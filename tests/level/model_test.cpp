@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "trlevel.h"
+#include "level/trlevel.h"
 
 using namespace ruvik;
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "fixtures.h"
-#include "test_util.h"
-#include "trlevel.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/test_util.h"
+#include "level/trlevel.h"
 
 using namespace ruvik;
 

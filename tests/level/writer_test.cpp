@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "fixtures.h"
-#include "generate.h"
-#include "test_util.h"
-#include "trlevel.h"
+#include "tests/support/fixtures.h"
+#include "level/generate.h"
+#include "tests/support/test_util.h"
+#include "level/trlevel.h"
 
 using namespace ruvik;
 

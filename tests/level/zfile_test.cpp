@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
-#include "messages.h"
-#include "test_util.h"
-#include "zfile.h"
+#include "tests/support/fixtures.h"
+#include "level/messages.h"
+#include "tests/support/test_util.h"
+#include "level/zfile.h"
 
 using namespace ruvik;
 

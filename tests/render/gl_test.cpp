@@ -5,8 +5,8 @@
 #include <QImage>
 #include <QTest>
 
-#include "gl_panel.h"
-#include "vertexlayer.h"
+#include "render/gl_panel.h"
+#include "render/vertexlayer.h"
 
 using namespace ruvik;
 

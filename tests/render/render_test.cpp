@@ -5,12 +5,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "fixtures.h"
-#include "messages.h"
-#include "textures.h"
-#include "trlevel.h"
-#include "vertexlayer.h"
-#include "viewport.h"
+#include "tests/support/fixtures.h"
+#include "level/messages.h"
+#include "render/textures.h"
+#include "level/trlevel.h"
+#include "render/vertexlayer.h"
+#include "render/viewport.h"
 
 using namespace ruvik;
 

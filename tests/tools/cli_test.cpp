@@ -7,7 +7,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "fixtures.h"
+#include "tests/support/fixtures.h"
 
 namespace {
 

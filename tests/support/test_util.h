@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "trlevel.h"
+#include "level/trlevel.h"
 
 using Bytes = std::vector<uint8_t>;
 
