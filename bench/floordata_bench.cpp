@@ -38,12 +38,19 @@ Ttrlevel GeneratedFloorData(size_t words) {
   l.floorData.push_back(0);
   while (l.floorData.size() + 12 < words) {
     switch (rng() % 4) {
-      case 0: l.floorData.insert(l.floorData.end(), {0x8001, uint16_t(rng() % 100)}); break;
-      case 1: l.floorData.insert(l.floorData.end(), {0x0002, 0x0101, 0x8001, 7}); break;
-      case 2:
-        l.floorData.insert(l.floorData.end(), {0x8204, 0x3E00, 5, 0x0003, 0x0401, 0x0102, 0x1C04, 0x8007});
+      case 0:
+        l.floorData.insert(l.floorData.end(), {0x8001, uint16_t(rng() % 100)});
         break;
-      default: l.floorData.insert(l.floorData.end(), {0x0005, 0x8004, 0x3E00, 0x0402, 0x8101}); break;
+      case 1:
+        l.floorData.insert(l.floorData.end(), {0x0002, 0x0101, 0x8001, 7});
+        break;
+      case 2:
+        l.floorData.insert(l.floorData.end(),
+                           {0x8204, 0x3E00, 5, 0x0003, 0x0401, 0x0102, 0x1C04, 0x8007});
+        break;
+      default:
+        l.floorData.insert(l.floorData.end(), {0x0005, 0x8004, 0x3E00, 0x0402, 0x8101});
+        break;
     }
   }
   l.numFloorData = static_cast<int32_t>(l.floorData.size());
@@ -53,8 +60,9 @@ Ttrlevel GeneratedFloorData(size_t words) {
 void Decode(benchmark::State& state, const Ttrlevel& l) {
   for (auto _ : state) benchmark::DoNotOptimize(ruvik::DecodeFloorData(l));
   // Seconds per word, printed with its unit prefix (n = nanoseconds).
-  state.counters["per_word"] = benchmark::Counter(double(state.iterations()) * l.numFloorData,
-                                                  benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["per_word"] =
+      benchmark::Counter(double(state.iterations()) * l.numFloorData,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["words"] = l.numFloorData;
 }
 

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <map>
 
-#include "tests/support/allocation_counter.h"
 #include "level/generate.h"
 #include "level/trlevel.h"
 #include "level/zfile.h"
+#include "tests/support/allocation_counter.h"
 
 namespace {
 
@@ -49,7 +49,8 @@ std::map<std::string, std::string> LargestRealLevels() {
 // the plain parts for TR4/TRC.
 size_t UncompressedSize(const Ttrlevel& l, size_t fileSize) {
   if (l.LevelVersion <= ruvik::kTR3) return fileSize;
-  size_t n = l.textiles32.size() + l.textiles16.size() + l.texturesMisc.size() + l.SampleData.size();
+  size_t n =
+      l.textiles32.size() + l.textiles16.size() + l.texturesMisc.size() + l.SampleData.size();
   n += l.LevelVersion == ruvik::kTR4 ? l.levelDataSize : l.levelDataSize + 40;
   return n;
 }
@@ -61,9 +62,9 @@ void Load(benchmark::State& state, std::string path) {
   size_t worst = 0;
   for (auto _ : state) {
     worst = std::max(worst, allocation::PeakDuring([&] {
-      Ttrlevel l;
-      benchmark::DoNotOptimize(l.Load(path));
-    }));
+                       Ttrlevel l;
+                       benchmark::DoNotOptimize(l.Load(path));
+                     }));
   }
   state.counters["peak_memory_ratio"] = double(worst) / double(uncompressed);
   state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(uncompressed));
@@ -126,10 +127,14 @@ ruvik::GenerateOptions Large(int32_t code) {
 
 std::string ExtensionOf(int32_t code) {
   switch (code) {
-    case ruvik::kTR1: return ".phd";
-    case ruvik::kTR4: return ".tr4";
-    case ruvik::kTRC: return ".trc";
-    default: return ".tr2";
+    case ruvik::kTR1:
+      return ".phd";
+    case ruvik::kTR4:
+      return ".tr4";
+    case ruvik::kTRC:
+      return ".trc";
+    default:
+      return ".tr2";
   }
 }
 
@@ -144,9 +149,9 @@ void LoadGenerated(benchmark::State& state) {
   const size_t uncompressed = UncompressedSize(probe, file.size());
   for (auto _ : state) {
     worst = std::max(worst, allocation::PeakDuring([&] {
-      Ttrlevel l;
-      benchmark::DoNotOptimize(l.LoadFromMemory(file.data(), file.size(), name));
-    }));
+                       Ttrlevel l;
+                       benchmark::DoNotOptimize(l.LoadFromMemory(file.data(), file.size(), name));
+                     }));
   }
   // LoadFromMemory copies the bytes once, as Load reads the file once.
   state.counters["peak_memory_ratio"] = double(worst) / double(uncompressed);
@@ -160,9 +165,17 @@ void SaveGenerated(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(g.SaveToMemory(name));
 }
 
-BENCHMARK(LoadGenerated)->Arg(ruvik::kTR1)->Arg(ruvik::kTR2)->Arg(ruvik::kTR4)->Arg(ruvik::kTRC)
+BENCHMARK(LoadGenerated)
+    ->Arg(ruvik::kTR1)
+    ->Arg(ruvik::kTR2)
+    ->Arg(ruvik::kTR4)
+    ->Arg(ruvik::kTRC)
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(SaveGenerated)->Arg(ruvik::kTR1)->Arg(ruvik::kTR2)->Arg(ruvik::kTR4)->Arg(ruvik::kTRC)
+BENCHMARK(SaveGenerated)
+    ->Arg(ruvik::kTR1)
+    ->Arg(ruvik::kTR2)
+    ->Arg(ruvik::kTR4)
+    ->Arg(ruvik::kTRC)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace
@@ -171,14 +184,16 @@ int main(int argc, char** argv) {
   for (const auto& [generation, path] : LargestRealLevels()) {
     const std::string file = std::filesystem::path(path).filename();
     const std::string tag = generation + "/" + file;
-    benchmark::RegisterBenchmark(("Load/" + tag).c_str(), Load, path)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Load/" + tag).c_str(), Load, path)
+        ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("ReadFile/" + tag).c_str(), ReadFileOnly, path)
         ->Unit(benchmark::kMillisecond);
     if (generation == "tr4" || generation == "trc") {
       benchmark::RegisterBenchmark(("InflateChunks/" + tag).c_str(), InflateChunks, path)
           ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark(("Save/" + tag).c_str(), Save, path)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("Save/" + tag).c_str(), Save, path)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();

@@ -12,9 +12,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "level/trlevel.h"
 #include "render/gl_panel.h"
 #include "render/textures.h"
-#include "level/trlevel.h"
 #include "render/vertexlayer.h"
 
 namespace {
@@ -29,7 +29,8 @@ void Emit(TxGL& gl) {
   for (int i = 0; i < kVertices / 3; ++i) {
     gl.SetBatch(static_cast<uint16_t>(i % 3));
     gl.SetTexture(i % 20);
-    const float x = float(i % 100) * 0.02f - 1, y = float(i / 100 % 100) * 0.02f - 1, z = float(i / 10000);
+    const float x = float(i % 100) * 0.02f - 1, y = float(i / 100 % 100) * 0.02f - 1,
+                z = float(i / 10000);
     gl.Triangle({x, y, z, 0, 0}, {x + 0.02f, y, z, 1, 0}, {x, y + 0.02f, z, 0, 1});
   }
 }

@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
     for (const auto& o : variants) {
       fixture::Bytes file = fixture::MakeLevel(code, o);
       file.insert(file.begin(), static_cast<uint8_t>(code - 1));  // the name byte
-      std::ofstream(std::string(argv[1]) + "/seed-" + std::to_string(code) + "-" + std::to_string(n++),
-                    std::ios::binary)
+      std::ofstream(
+          std::string(argv[1]) + "/seed-" + std::to_string(code) + "-" + std::to_string(n++),
+          std::ios::binary)
           .write(reinterpret_cast<const char*>(file.data()), file.size());
     }
   }

@@ -184,7 +184,9 @@ void FormatTrigger(const Ttrlevel& level, const ObjectCatalog& catalog, const tt
   for (const TriggerCommand& c : t.commands) {
     const unsigned o = c.operand, x = c.extra;
     switch (c.code) {
-      case 0: out.push_back("Item-0-(" + Num(o) + ") - " + ItemName(level, catalog, o)); break;
+      case 0:
+        out.push_back("Item-0-(" + Num(o) + ") - " + ItemName(level, catalog, o));
+        break;
       case 1:
         out.push_back("Switch_Camera-1-(" + Num(o + 1) + "," + Num(x & 0xFF) + "," +
                       Num((x >> 12) & 1) + "," + Num((x >> 8) & 1) + ")  (raw flag:" + Num(x >> 8) +
@@ -195,17 +197,39 @@ void FormatTrigger(const Ttrlevel& level, const ObjectCatalog& catalog, const tt
         out.push_back("Underwater_Flow-1-(" + Num(o + 1) + ")");
         out.push_back("Sink-1-:" + CameraFlags(level, o));
         break;
-      case 3: out.push_back("Alternate_ON-3-(" + Num(o) + ")"); break;
-      case 4: out.push_back("Alternate_Flag-4-(" + Num(o) + ")"); break;
-      case 5: out.push_back("Alternate_OFF-5-(" + Num(o) + ")"); break;
-      case 6: out.push_back("Look_at_item-6-(" + Num(o) + ") - " + ItemName(level, catalog, o)); break;
-      case 7: out.push_back("End Level-7-(" + Num(o) + ")"); break;
-      case 8: out.push_back("Play_Soundtrack-8-(" + Num(o) + ")"); break;
-      case 9: out.push_back("Effect-Clock Control-9-(" + Num(o) + ")"); break;
-      case 10: out.push_back("Secret_Found-10-(" + Num(o) + ")"); break;
-      case 11: out.push_back("Body_Bag-11-(" + Num(o) + ")"); break;
-      case 12: out.push_back("Flyby_Camera-12-(" + Num(o) + ")"); break;
-      case 13: out.push_back("CutScene-13-(" + Num(o) + ")"); break;
+      case 3:
+        out.push_back("Alternate_ON-3-(" + Num(o) + ")");
+        break;
+      case 4:
+        out.push_back("Alternate_Flag-4-(" + Num(o) + ")");
+        break;
+      case 5:
+        out.push_back("Alternate_OFF-5-(" + Num(o) + ")");
+        break;
+      case 6:
+        out.push_back("Look_at_item-6-(" + Num(o) + ") - " + ItemName(level, catalog, o));
+        break;
+      case 7:
+        out.push_back("End Level-7-(" + Num(o) + ")");
+        break;
+      case 8:
+        out.push_back("Play_Soundtrack-8-(" + Num(o) + ")");
+        break;
+      case 9:
+        out.push_back("Effect-Clock Control-9-(" + Num(o) + ")");
+        break;
+      case 10:
+        out.push_back("Secret_Found-10-(" + Num(o) + ")");
+        break;
+      case 11:
+        out.push_back("Body_Bag-11-(" + Num(o) + ")");
+        break;
+      case 12:
+        out.push_back("Flyby_Camera-12-(" + Num(o) + ")");
+        break;
+      case 13:
+        out.push_back("CutScene-13-(" + Num(o) + ")");
+        break;
       default:
         out.push_back("Unknown command #" + Num(c.code) + " With Operand " + Num(o));
         break;
@@ -213,21 +237,23 @@ void FormatTrigger(const Ttrlevel& level, const ObjectCatalog& catalog, const tt
   }
 }
 
-SectorText ShowSectorFloorData(const Ttrlevel& level, const FloorData& fd, const ObjectCatalog& catalog,
-                               int roomIndex, int column, int row) {
+SectorText ShowSectorFloorData(const Ttrlevel& level, const FloorData& fd,
+                               const ObjectCatalog& catalog, int roomIndex, int column, int row) {
   SectorText text;
   if (roomIndex < 0 || size_t(roomIndex) >= level.rooms.size()) return text;
   const troom& r = level.rooms[roomIndex];
   const int c = column == 0 ? 1 : column;
   const size_t k = SectorIndex(r.numZSectors, column, row);
-  if (c < 1 || c > r.numXSectors || row < 1 || row > r.numZSectors || k < 1 || k > r.sectors.size()) {
+  if (c < 1 || c > r.numXSectors || row < 1 || row > r.numZSectors || k < 1 ||
+      k > r.sectors.size()) {
     text.details.push_back("Column " + Num(column) + " Row " + Num(row) + " is outside room " +
                            Num(roomIndex) + " (" + Num(r.numXSectors) + " x " + Num(r.numZSectors) +
                            " sectors)");
     return text;
   }
   const Sector& s = r.sectors[k - 1];
-  const tfloordata_group& empty = fd.floorDataEntries.empty() ? tfloordata_group{} : fd.floorDataEntries[0];
+  const tfloordata_group& empty =
+      fd.floorDataEntries.empty() ? tfloordata_group{} : fd.floorDataEntries[0];
   const tfloordata_group* e = &empty;
   if (s.floorDataIndex < fd.entryOfFloorIndex.size()) {
     const uint16_t n = fd.entryOfFloorIndex[s.floorDataIndex];

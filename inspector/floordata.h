@@ -78,8 +78,8 @@ SectorText ShowSectorFloorData(const Ttrlevel& level, const FloorData& fd,
                                const ObjectCatalog& catalog, int room, int column, int row);
 
 // Appends the trigger block of one function 4.
-void FormatTrigger(const Ttrlevel& level, const ObjectCatalog& catalog, const ttrigger_list& function,
-                   std::vector<std::string>& lines);
+void FormatTrigger(const Ttrlevel& level, const ObjectCatalog& catalog,
+                   const ttrigger_list& function, std::vector<std::string>& lines);
 
 // The names of trigger types (0-13) and of functions, as the texts show them.
 const char* TriggerTypeName(int type);

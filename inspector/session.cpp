@@ -2,18 +2,29 @@
 
 namespace ruvik {
 
-const char* const kTriggerTypeChoices[14] = {
-    "ANY",           "DO WITH ACTIVATE",   "LARA ON GROUND DO ACTIVATE",
-    "SWITCH IS ON",  "KEY IS ON",          "ITEM IS PICKED UP",
-    "ITEM AT SECTOR", "LARA ON GROUND DO DEACTIVATE", "COMBAT MODE",
-    "TRAPDOOR",      "DO WITH DEACTIVATE", "HEAVY SWITCH",
-    "ITEM AT SECTOR DO DEACTIVATE", "MOKEY SWING"};
+const char* const kTriggerTypeChoices[14] = {"ANY",
+                                             "DO WITH ACTIVATE",
+                                             "LARA ON GROUND DO ACTIVATE",
+                                             "SWITCH IS ON",
+                                             "KEY IS ON",
+                                             "ITEM IS PICKED UP",
+                                             "ITEM AT SECTOR",
+                                             "LARA ON GROUND DO DEACTIVATE",
+                                             "COMBAT MODE",
+                                             "TRAPDOOR",
+                                             "DO WITH DEACTIVATE",
+                                             "HEAVY SWITCH",
+                                             "ITEM AT SECTOR DO DEACTIVATE",
+                                             "MOKEY SWING"};
 
-const char* const kTriggerCommandChoices[16] = {
-    "ANY",          "ITEM",           "SWITCH_CAMERA", "UNDERWATER_FLOW", "ALTERNATE_ON",
-    "ALTERNATE_FLAG", "ALTERNATE_OFF", "LOK_AT_ITEM",  "END LEVEL",       "PLAY_SOUNDTRACK",
-    "EFFECT",       "SECRET_FOUND",   "BODY_BAG",      "FLYBY_CAMERA",    "CUTSCENE",
-    ""};
+const char* const kTriggerCommandChoices[16] = {"ANY",           "ITEM",
+                                                "SWITCH_CAMERA", "UNDERWATER_FLOW",
+                                                "ALTERNATE_ON",  "ALTERNATE_FLAG",
+                                                "ALTERNATE_OFF", "LOK_AT_ITEM",
+                                                "END LEVEL",     "PLAY_SOUNDTRACK",
+                                                "EFFECT",        "SECRET_FOUND",
+                                                "BODY_BAG",      "FLYBY_CAMERA",
+                                                "CUTSCENE",      ""};
 
 namespace {
 const char kNoMoreItems[] = "No more Items found";
@@ -23,7 +34,8 @@ const char kNotApplied[] =
     "this item.";
 }  // namespace
 
-uint8_t Session::Open(const std::string& fileName, const std::string& catalogFile, LevelProgress* gauge) {
+uint8_t Session::Open(const std::string& fileName, const std::string& catalogFile,
+                      LevelProgress* gauge) {
   LevelProgress* previous = level.gauge;
   level.gauge = gauge;
   const uint8_t status = level.Load(fileName);
@@ -38,8 +50,10 @@ void Session::Rebuild(const std::string& catalogFile, LevelProgress* gauge) {
 
   moveableList.clear();
   AssignMoveableSlots(catalog, level);
-  const size_t moveables = std::min<size_t>(level.moveables.size(), std::max(level.numMoveables, 0));
-  for (size_t i = 0; i < moveables; ++i) moveableList.push_back(CatalogName(catalog, level.moveables[i].objectId));
+  const size_t moveables =
+      std::min<size_t>(level.moveables.size(), std::max(level.numMoveables, 0));
+  for (size_t i = 0; i < moveables; ++i)
+    moveableList.push_back(CatalogName(catalog, level.moveables[i].objectId));
 
   floorData = DecodeFloorData(level, gauge);
 
@@ -80,7 +94,8 @@ int Session::SelectItem(int i) {
 
 bool Session::SelectStatic(int k, StaticInfo& info) {
   if (!IsOpen() || selectedRoom < 0) return false;
-  if (!ShowStaticInfo(level.rooms[selectedRoom], k, info, level.LevelVersion <= kTR1Addon)) return false;
+  if (!ShowStaticInfo(level.rooms[selectedRoom], k, info, level.LevelVersion <= kTR1Addon))
+    return false;
   selectedStatic = k;
   return true;
 }
@@ -190,7 +205,8 @@ SearchResult Session::ShowFoundSector(int e) {
   const bool reachable = start >= index.size() || index[start] == e;
   for (int r = 0; reachable && r < level.numRooms; ++r) {
     const troom& room = level.rooms[r];
-    const size_t sectors = std::min(room.sectors.size(), size_t(room.numXSectors) * room.numZSectors);
+    const size_t sectors =
+        std::min(room.sectors.size(), size_t(room.numXSectors) * room.numZSectors);
     for (size_t k = 0; k < sectors; ++k) {
       if (room.sectors[k].floorDataIndex != start) continue;
       const int x = static_cast<int>(k / room.numZSectors) + 1;

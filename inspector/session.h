@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "level/catalog.h"
 #include "inspector/floordata.h"
 #include "inspector/texts.h"
+#include "level/catalog.h"
 #include "level/trlevel.h"
 
 namespace ruvik {
@@ -24,7 +24,7 @@ struct titems_rec {
 struct SearchResult {
   bool found = false;
   std::string message;
-  int item = -1;  // combined index selected (FindNextItem)
+  int item = -1;   // combined index selected (FindNextItem)
   int entry = -1;  // floor data entry found (trigger searches)
   int room = -1, column = -1, row = -1;
   SectorText sector;  // the found sector's floor data texts

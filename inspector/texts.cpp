@@ -11,7 +11,8 @@ std::string Num(long long v) { return std::to_string(v); }
 std::vector<std::string> ShowRoomInfo(const troom& r) {
   std::vector<std::string> lines;
   lines.push_back("Width & Long:" + Num(r.numXSectors) + " , " + Num(r.numZSectors));
-  lines.push_back("Position:" + Num(r.x / 1024) + " , " + Num(r.yBottom / 1024) + " , " + Num(r.z / 1024));
+  lines.push_back("Position:" + Num(r.x / 1024) + " , " + Num(r.yBottom / 1024) + " , " +
+                  Num(r.z / 1024));
   lines.push_back("Height:" + Num(r.yBottom / 256 - r.yTop / 256));
   std::string flags;
   for (int bit = 15; bit >= 0; --bit) {
@@ -27,17 +28,20 @@ std::vector<std::string> ShowRoomInfo(const troom& r) {
   lines.push_back("Neighbors");
   lines.push_back("-----------------");
   const size_t portals = std::min<size_t>(r.numPortals, r.portals.size());
-  for (size_t i = 0; i < portals; ++i) lines.push_back(Num(static_cast<int16_t>(r.portals[i].adjoiningRoom)));
+  for (size_t i = 0; i < portals; ++i)
+    lines.push_back(Num(static_cast<int16_t>(r.portals[i].adjoiningRoom)));
   return lines;
 }
 
 int PlacedItemCount(const Ttrlevel& l) {
-  return std::max(0, std::min<int>(l.numItems, static_cast<int>(std::min(l.items1.size(), l.items2.size()))));
+  return std::max(
+      0, std::min<int>(l.numItems, static_cast<int>(std::min(l.items1.size(), l.items2.size()))));
 }
 
 int CombinedItemCount(const Ttrlevel& l) {
   int n = PlacedItemCount(l);
-  if (l.LevelVersion > kTR3) n += std::max(0, std::min<int>(l.numAiObjects, static_cast<int>(l.aiObjects.size())));
+  if (l.LevelVersion > kTR3)
+    n += std::max(0, std::min<int>(l.numAiObjects, static_cast<int>(l.aiObjects.size())));
   return n;
 }
 
@@ -63,7 +67,8 @@ ItemInfo ShowItemInfo(const Ttrlevel& l, int i) {
   const int placed = PlacedItemCount(l);
   if (i < placed) {
     const Item2& b = l.items2[i];
-    info.ocb = l.LevelVersion < kTR4 ? 0 : static_cast<int16_t>(b.intensity2[0] | (b.intensity2[1] << 8));
+    info.ocb =
+        l.LevelVersion < kTR4 ? 0 : static_cast<int16_t>(b.intensity2[0] | (b.intensity2[1] << 8));
     f = l.items1[i].flags >> 8;
     info.spin4 = b.y / 256;
     info.spin7 = b.x / 512;

@@ -63,7 +63,8 @@ std::string Upper(std::string s) {
 std::string Text(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
 // Collects libxml2's messages instead of printing them.
-void CollectError(void* arg, const char* msg, xmlParserSeverities, xmlTextReaderLocatorPtr locator) {
+void CollectError(void* arg, const char* msg, xmlParserSeverities,
+                  xmlTextReaderLocatorPtr locator) {
   auto* out = static_cast<std::string*>(arg);
   if (!out->empty()) return;
   *out = Trim(msg ? msg : "malformed document");
@@ -78,7 +79,8 @@ struct ReaderDeleter {
 
 const char* CatalogGameName(int32_t v) { return GameName(v); }
 
-CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName, int32_t levelVersion) {
+CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName,
+                          int32_t levelVersion) {
   CatalogStatus status;
   struct stat st {};
   if (::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return status;
@@ -118,7 +120,7 @@ CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName, i
       int64_t id = -1, useBodyFrom = -1, id2 = -1, ai = 0;
       std::string entryName = "none";
       float adjust[6] = {};  // y, x, z, ry, rx, rz
-      static const char* const kAdjust[6] = {"Y_ADJUST", "X_ADJUST", "Z_ADJUST",
+      static const char* const kAdjust[6] = {"Y_ADJUST",  "X_ADJUST",  "Z_ADJUST",
                                              "RY_ADJUST", "RX_ADJUST", "RZ_ADJUST"};
       while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1) {
         const std::string attribute = Upper(Text(xmlTextReaderConstName(reader.get())));

@@ -13,7 +13,7 @@ class Ttrlevel;
 
 struct tmovable_record {
   std::string name;
-  int32_t id2 = -1;          // an object id that shares this entry's moveable
+  int32_t id2 = -1;  // an object id that shares this entry's moveable
   int32_t useBodyFrom = -1;
   float yAdjust = 0, xAdjust = 0, zAdjust = 0;
   float rxAdjust = 0, ryAdjust = 0, rzAdjust = 0;
@@ -40,7 +40,8 @@ const char* CatalogGameName(int32_t levelVersion);
 
 // Resets every entry ("Moveable Id#<id>", no moveable) and reads the entries
 // of the level's game. Throws CatalogError for a value that does not convert.
-CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName, int32_t levelVersion);
+CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName,
+                          int32_t levelVersion);
 
 // The name shown for an object id; ids outside the catalog never index it.
 std::string CatalogName(const ObjectCatalog& catalog, int64_t objectId);

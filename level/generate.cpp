@@ -10,11 +10,15 @@ namespace {
 uint32_t SignatureOf(int32_t code) {
   switch (code) {
     case kTR1:
-    case kTR1Addon: return kSigTR1;
+    case kTR1Addon:
+      return kSigTR1;
     case kTR2:
-    case kTR2Trg: return kSigTR2;
-    case kTR3: return kSigTR3a;
-    default: return kSigTR4;
+    case kTR2Trg:
+      return kSigTR2;
+    case kTR3:
+      return kSigTR3a;
+    default:
+      return kSigTR4;
   }
 }
 
@@ -91,7 +95,8 @@ Ttrlevel GenerateLevel(const GenerateOptions& o) {
   l.textile8Size = static_cast<uint32_t>(o.textiles) * 65536u;
   if (o.code <= kTR3) {
     l.textiles8.assign(l.textile8Size, 0);
-    for (size_t i = 0; i < l.textiles8.size(); ++i) l.textiles8[i] = static_cast<uint8_t>((i >> 5) ^ (i >> 13));
+    for (size_t i = 0; i < l.textiles8.size(); ++i)
+      l.textiles8[i] = static_cast<uint8_t>((i >> 5) ^ (i >> 13));
     if (o.code >= kTR2) l.textiles16.assign(size_t(o.textiles) * 131072, 0x7F);
   } else {
     l.textileCounts[0] = static_cast<uint16_t>(o.textiles);
@@ -119,8 +124,8 @@ Ttrlevel GenerateLevel(const GenerateOptions& o) {
   for (int i = 0; i < 4; ++i) {
     ObjectTexture& t = l.objectTextures[i];
     t.textile = 0;
-    const uint8_t c[16] = {1, uint8_t(i * 64), 1, 0, 1, uint8_t(i * 64 + 63), 1, 0,
-                           1, uint8_t(i * 64 + 63), 1, 63, 1, uint8_t(i * 64), 1, 63};
+    const uint8_t c[16] = {1, uint8_t(i * 64),      1, 0,  1, uint8_t(i * 64 + 63), 1, 0,
+                           1, uint8_t(i * 64 + 63), 1, 63, 1, uint8_t(i * 64),      1, 63};
     std::memcpy(t.corners, c, 16);
   }
   l.SetItemCount(o.items);

@@ -55,7 +55,10 @@ uint32_t PeekLE32(const TZfile& f, uint64_t at, bool& ok) {
 class LevelReader {
  public:
   LevelReader(Ttrlevel& level, TZfile& file, int32_t code)
-      : lv(level), f(&file), code(code), budget(kAllocationAllowance + kAllocationPerFileByte * file.Size()) {}
+      : lv(level),
+        f(&file),
+        code(code),
+        budget(kAllocationAllowance + kAllocationPerFileByte * file.Size()) {}
 
   // Reads everything after the signature. Returns true when the parse used
   // exactly the bytes of the file (no short read, nothing left over).
@@ -590,7 +593,9 @@ void TakeTextiles(Ttrlevel& l, TZfile& file, uint32_t at) {
   const size_t size16 = l.LevelVersion >= kTR2 ? size_t(l.numTextiles) * 131072 : 0;
   Bytes& buffer = file.buffer;
   const size_t have = file.Size();
-  auto available = [&](size_t from, size_t n) { return from < have ? std::min(n, have - from) : 0; };
+  auto available = [&](size_t from, size_t n) {
+    return from < have ? std::min(n, have - from) : 0;
+  };
   auto steal = [&](size_t from, size_t n) {
     const size_t a = available(from, n);
     if (a) std::memmove(buffer.data(), buffer.data() + from, a);
@@ -665,8 +670,9 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
     const bool exact = reader.Run();
     textilesAt = reader.textilesAt;
     if (!exact && reader.overCapacity) {
-      throw LevelError("damaged level file: rooms larger than any game holds, and the file does "
-                       "not end where its sections do");
+      throw LevelError(
+          "damaged level file: rooms larger than any game holds, and the file does "
+          "not end where its sections do");
     }
     return exact;
   };

@@ -75,10 +75,18 @@ struct Sector {
   int8_t ceiling;
 };
 
-struct RoomLight18 { uint8_t raw[18]; };
-struct RoomLight24 { uint8_t raw[24]; };
-struct RoomLight46 { uint8_t raw[46]; };
-struct RoomLight88 { uint8_t raw[88]; };
+struct RoomLight18 {
+  uint8_t raw[18];
+};
+struct RoomLight24 {
+  uint8_t raw[24];
+};
+struct RoomLight46 {
+  uint8_t raw[46];
+};
+struct RoomLight88 {
+  uint8_t raw[88];
+};
 
 struct RoomStatic18 {
   int32_t x, y, z;
@@ -107,9 +115,15 @@ struct RoomLayer {
   uint32_t words44[3];
 };
 
-struct Animation { uint8_t raw[40]; };  // TR4/TRC layout; TR1-TR3 leave bytes 16..23 zero
-struct StateChange { uint8_t raw[6]; };
-struct AnimDispatch { uint8_t raw[8]; };
+struct Animation {
+  uint8_t raw[40];
+};  // TR4/TRC layout; TR1-TR3 leave bytes 16..23 zero
+struct StateChange {
+  uint8_t raw[6];
+};
+struct AnimDispatch {
+  uint8_t raw[8];
+};
 
 struct Moveable {
   uint32_t objectId;
@@ -130,20 +144,34 @@ struct StaticMeshDef {
 struct ObjectTexture {
   uint16_t attribute;
   uint16_t textile;
-  uint16_t flags;          // TR4/TRC
-  uint8_t corners[16];     // four corners: x coordinate, x pixel, y coordinate, y pixel
-  uint32_t sourceWords[4]; // TR4/TRC
-  uint16_t trcFiller;      // TRC
-  uint16_t AnimRange;      // 0, or the 1-based animated range that lists this texture
+  uint16_t flags;           // TR4/TRC
+  uint8_t corners[16];      // four corners: x coordinate, x pixel, y coordinate, y pixel
+  uint32_t sourceWords[4];  // TR4/TRC
+  uint16_t trcFiller;       // TRC
+  uint16_t AnimRange;       // 0, or the 1-based animated range that lists this texture
 };
 
-struct SpriteTexture { uint8_t raw[16]; };
-struct SpriteSequence { uint8_t raw[8]; };
-struct CameraRecord { uint8_t raw[16]; };
-struct FlybyCamera { uint8_t raw[40]; };
-struct SoundSource { uint8_t raw[16]; };
-struct Box20 { uint8_t raw[20]; };
-struct Box8 { uint8_t raw[8]; };
+struct SpriteTexture {
+  uint8_t raw[16];
+};
+struct SpriteSequence {
+  uint8_t raw[8];
+};
+struct CameraRecord {
+  uint8_t raw[16];
+};
+struct FlybyCamera {
+  uint8_t raw[40];
+};
+struct SoundSource {
+  uint8_t raw[16];
+};
+struct Box20 {
+  uint8_t raw[20];
+};
+struct Box8 {
+  uint8_t raw[8];
+};
 
 struct Item1 {  // TR1 family
   int16_t objectId;
@@ -164,7 +192,9 @@ struct Item2 {  // all later generations
   uint16_t flags;
 };
 
-struct CinematicFrame { uint8_t raw[16]; };
+struct CinematicFrame {
+  uint8_t raw[16];
+};
 
 struct AiObject {
   uint16_t objectId;
@@ -175,7 +205,9 @@ struct AiObject {
   int32_t angle;
 };
 
-struct SoundDetail { uint8_t raw[8]; };
+struct SoundDetail {
+  uint8_t raw[8];
+};
 
 #pragma pack(pop)
 

@@ -17,26 +17,37 @@ int32_t DecideLevelVersion(uint32_t signature, const std::string& name) {
     return name.find(a) != std::string::npos || name.find(b) != std::string::npos;
   };
   switch (signature) {
-    case kSigTR1: return has(".TUB", ".tub") ? kTR1Addon : kTR1;
-    case kSigTR2: return has(".TRG", ".trg") ? kTR2Trg : kTR2;
+    case kSigTR1:
+      return has(".TUB", ".tub") ? kTR1Addon : kTR1;
+    case kSigTR2:
+      return has(".TRG", ".trg") ? kTR2Trg : kTR2;
     case kSigTR3a:
-    case kSigTR3b: return kTR3;
+    case kSigTR3b:
+      return kTR3;
     case kSigTR4:
-    case kSigTR4b: return has(".TRC", ".trc") ? kTRC : kTR4;
-    default: return 0;
+    case kSigTR4b:
+      return has(".TRC", ".trc") ? kTRC : kTR4;
+    default:
+      return 0;
   }
 }
 
 const char* GameName(int32_t v) {
   switch (v) {
     case kTR1:
-    case kTR1Addon: return "TR1";
+    case kTR1Addon:
+      return "TR1";
     case kTR2:
-    case kTR2Trg: return "TR2";
-    case kTR3: return "TR3";
-    case kTR4: return "TR4";
-    case kTRC: return "TRC";
-    default: return "";
+    case kTR2Trg:
+      return "TR2";
+    case kTR3:
+      return "TR3";
+    case kTR4:
+      return "TR4";
+    case kTRC:
+      return "TRC";
+    default:
+      return "";
   }
 }
 
@@ -227,7 +238,8 @@ void AppendVertex(troom& room, int16_t x, int16_t y, int16_t z, uint8_t shade) {
 int16_t TruncateCoordinate(float f) {
   double t = std::trunc(static_cast<double>(f));
   if (!(std::fabs(t) < 2147483648.0)) return 0;
-  return static_cast<int16_t>(static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(t))));
+  return static_cast<int16_t>(
+      static_cast<uint16_t>(static_cast<uint32_t>(static_cast<int32_t>(t))));
 }
 
 uint64_t CoordinateKey(int16_t x, int16_t y, int16_t z) {
@@ -350,7 +362,8 @@ void Ttrlevel::MarkAnimatedTextures() {
     ++cursor;
     for (size_t i = 0; i < n && cursor < words; ++i, ++cursor) {
       const uint16_t texture = animatedTextures[cursor];
-      if (texture < objectTextures.size()) objectTextures[texture].AnimRange = static_cast<uint16_t>(r);
+      if (texture < objectTextures.size())
+        objectTextures[texture].AnimRange = static_cast<uint16_t>(r);
     }
   }
 }

@@ -93,7 +93,8 @@ struct troom {
   std::vector<FogBulb> fogBulbs;
 
   // TRC room header, kept raw for writing.
-  uint32_t roomDataSize = 0, endSDOffset = 0, startSDOffset = 0, separator1 = 0, endPortalOffset = 0;
+  uint32_t roomDataSize = 0, endSDOffset = 0, startSDOffset = 0, separator1 = 0,
+           endPortalOffset = 0;
   int32_t roomY = 0;
   uint32_t roomColour = 0;
   uint8_t reverbWater[4] = {};
@@ -213,9 +214,9 @@ class Ttrlevel {
           numStateChanges = 0, numAnimDispatches = 0, numAnimCommands = 0, numMeshTrees = 0,
           numFrames = 0, numMoveables = 0, numStaticMeshes = 0, numObjectTextures = 0,
           numSpriteTextures = 0, numSpriteSequences = 0, numCameras = 0, numFlybyCameras = 0,
-          numSoundSources = 0, numBoxes = 0, numOverlaps = 0, numZones = 0,
-          numAnimatedTextures = 0, numItems = 0, numAiObjects = 0, numDemoData = 0,
-          numSoundDetails = 0, numSampleIndices = 0;
+          numSoundSources = 0, numBoxes = 0, numOverlaps = 0, numZones = 0, numAnimatedTextures = 0,
+          numItems = 0, numAiObjects = 0, numDemoData = 0, numSoundDetails = 0,
+          numSampleIndices = 0;
 
   bool LoadedMarker = false;
   uint32_t fileVersion = 0;

@@ -135,7 +135,8 @@ uint32_t TZfile::OpenRead(uint16_t element) {
   if (!f) throw FileError(ErrnoText("cannot open", fileName));
   Bytes raw;
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
+  if (fstat(fileno(f), &st) != 0 || st.st_size < 0 ||
+      static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
     std::fclose(f);
     throw FileError("cannot read \"" + fileName + "\": not a regular file of at most 4 GiB");
   }

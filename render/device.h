@@ -60,7 +60,8 @@ class RenderDevice {
   virtual void SetStream(BufferHandle buffer) = 0;
   virtual void DrawTriangles(uint32_t startVertex, uint32_t triangles) = 0;
 
-  virtual TextureHandle CreateTexture(int width, int height, TextureFormat format) = 0;  // 0 on failure
+  virtual TextureHandle CreateTexture(int width, int height,
+                                      TextureFormat format) = 0;  // 0 on failure
   // Rows from the top, no gaps between rows.
   virtual bool UploadTexture(TextureHandle texture, const void* pixels) = 0;
   virtual void ReleaseTexture(TextureHandle texture) = 0;

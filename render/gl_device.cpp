@@ -77,7 +77,8 @@ bool GLDevice::Initialize() {
     gl->glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     return ok ? s : 0u;
   };
-  const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader), fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
+  const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader),
+               fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
   if (!vs || !fs) return false;
   program = gl->glCreateProgram();
   gl->glAttachShader(program, vs);
@@ -141,7 +142,8 @@ void GLDevice::SetFillMode(FillMode mode) {
 
 void GLDevice::Clear(uint32_t argb) {
   if (!gl) return;
-  gl->glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f, (argb & 0xFF) / 255.0f, 1.0f);
+  gl->glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+                   (argb & 0xFF) / 255.0f, 1.0f);
   gl->glClearDepth(1.0);
   gl->glDepthMask(GL_TRUE);
   gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -227,10 +229,17 @@ bool GLDevice::UploadTexture(TextureHandle h, const void* pixels) {
   const Texture& t = textures[h];
   GLenum format = GL_RGB, type = GL_UNSIGNED_SHORT_5_6_5, internal = GL_RGB;
   switch (t.format) {
-    case TextureFormat::R5G6B5: break;
-    case TextureFormat::A1R5G5B5: format = GL_BGRA, type = GL_UNSIGNED_SHORT_1_5_5_5_REV, internal = GL_RGBA; break;
-    case TextureFormat::R8G8B8: format = GL_BGR, type = GL_UNSIGNED_BYTE; break;
-    case TextureFormat::A8R8G8B8: format = GL_BGRA, type = GL_UNSIGNED_BYTE, internal = GL_RGBA; break;
+    case TextureFormat::R5G6B5:
+      break;
+    case TextureFormat::A1R5G5B5:
+      format = GL_BGRA, type = GL_UNSIGNED_SHORT_1_5_5_5_REV, internal = GL_RGBA;
+      break;
+    case TextureFormat::R8G8B8:
+      format = GL_BGR, type = GL_UNSIGNED_BYTE;
+      break;
+    case TextureFormat::A8R8G8B8:
+      format = GL_BGRA, type = GL_UNSIGNED_BYTE, internal = GL_RGBA;
+      break;
   }
   gl->glBindTexture(GL_TEXTURE_2D, t.id);
   gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

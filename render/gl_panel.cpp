@@ -43,7 +43,8 @@ void GLPanel::initializeGL() {
     return;
   }
   device->pixelRatio = devicePixelRatioF();
-  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &GLPanel::ContextLost, Qt::UniqueConnection);
+  connect(context(), &QOpenGLContext::aboutToBeDestroyed, this, &GLPanel::ContextLost,
+          Qt::UniqueConnection);
   viewport.SetDevice(device.get());
   atlas.SetDevice(device.get());
   if (!attached) {
@@ -76,18 +77,22 @@ void GLPanel::resizeGL(int, int) {
 namespace {
 MouseButton ButtonOf(Qt::MouseButton b) {
   switch (b) {
-    case Qt::LeftButton: return MouseButton::Left;
-    case Qt::RightButton: return MouseButton::Right;
-    case Qt::MiddleButton: return MouseButton::Middle;
-    default: return MouseButton::None;
+    case Qt::LeftButton:
+      return MouseButton::Left;
+    case Qt::RightButton:
+      return MouseButton::Right;
+    case Qt::MiddleButton:
+      return MouseButton::Middle;
+    default:
+      return MouseButton::None;
   }
 }
 }  // namespace
 
 void GLPanel::mousePressEvent(QMouseEvent* e) {
   const QPoint p = e->position().toPoint();
-  viewport.MouseDown(ButtonOf(e->button()), e->modifiers() & Qt::ShiftModifier, e->modifiers() & Qt::ControlModifier,
-                     p.x(), p.y());
+  viewport.MouseDown(ButtonOf(e->button()), e->modifiers() & Qt::ShiftModifier,
+                     e->modifiers() & Qt::ControlModifier, p.x(), p.y());
   emit mousePressed(e);
 }
 

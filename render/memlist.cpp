@@ -6,7 +6,8 @@ namespace ruvik {
 
 namespace {
 // Empty slots sort first; keys byte by byte, a prefix first.
-bool SlotLess(const std::unique_ptr<Tlistmem::tnode>& a, const std::unique_ptr<Tlistmem::tnode>& b) {
+bool SlotLess(const std::unique_ptr<Tlistmem::tnode>& a,
+              const std::unique_ptr<Tlistmem::tnode>& b) {
   if (!a || !b) return !a && b;
   return a->key < b->key;  // byte by byte, a prefix first
 }
@@ -89,7 +90,8 @@ int32_t Tlistmem::Find(const std::string& key) const {
 }
 
 int32_t Tlistmem::FindFirst(const std::string& key) const {
-  const bool anyNode = std::any_of(nodes.begin(), nodes.end(), [](const auto& n) { return n != nullptr; });
+  const bool anyNode =
+      std::any_of(nodes.begin(), nodes.end(), [](const auto& n) { return n != nullptr; });
   if (!anyNode) return -1;
   bool matched;
   return Search(key, matched);

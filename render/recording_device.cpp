@@ -1,14 +1,17 @@
-#include "render/device.h"
-
 #include <cstring>
+
+#include "render/device.h"
 
 namespace ruvik {
 
 int BytesPerPixel(TextureFormat f) {
   switch (f) {
-    case TextureFormat::R8G8B8: return 3;
-    case TextureFormat::A8R8G8B8: return 4;
-    default: return 2;
+    case TextureFormat::R8G8B8:
+      return 3;
+    case TextureFormat::A8R8G8B8:
+      return 4;
+    default:
+      return 2;
   }
 }
 
@@ -23,7 +26,9 @@ void RecordingDevice::SetTransform(TransformKind k, const Matrix& m) {
   calls.push_back({"SetTransform", {double(int(k))}});
 }
 Matrix RecordingDevice::GetTransform(TransformKind k) const { return transforms[int(k)]; }
-void RecordingDevice::SetFillMode(FillMode m) { calls.push_back({"SetFillMode", {double(uint32_t(m))}}); }
+void RecordingDevice::SetFillMode(FillMode m) {
+  calls.push_back({"SetFillMode", {double(uint32_t(m))}});
+}
 void RecordingDevice::Clear(uint32_t argb) { calls.push_back({"Clear", {double(argb)}}); }
 void RecordingDevice::BeginScene() { calls.push_back({"BeginScene", {}}); }
 void RecordingDevice::EndScene() { calls.push_back({"EndScene", {}}); }
@@ -69,7 +74,9 @@ void RecordingDevice::ReleaseTexture(TextureHandle t) {
   calls.push_back({"ReleaseTexture", {double(t)}});
   if (t && t < textures.size()) textures[t].live = false;
 }
-void RecordingDevice::BindTexture(TextureHandle t) { calls.push_back({"BindTexture", {double(t)}}); }
+void RecordingDevice::BindTexture(TextureHandle t) {
+  calls.push_back({"BindTexture", {double(t)}});
+}
 
 std::vector<std::string> RecordingDevice::Ops() const {
   std::vector<std::string> ops;

@@ -48,10 +48,12 @@ int main(int argc, char** argv) {
     gl.SetColor(255, 255, 255);
     gl.Quad({-2, -1, 0, 0, 0}, {0, -1, 0, 1, 0}, {0, 1, 0, 1, 1}, {-2, 1, 0, 0, 1});
     gl.SetTexture(-1);
-    gl.TriangleColored({0.5f, -1, 0, 255, 0, 0, 0, 0}, {2.5f, -1, 0, 0, 255, 0, 0, 0}, {1.5f, 1, 0, 0, 0, 255, 0, 0});
+    gl.TriangleColored({0.5f, -1, 0, 255, 0, 0, 0, 0}, {2.5f, -1, 0, 0, 255, 0, 0, 0},
+                       {1.5f, 1, 0, 0, 0, 255, 0, 0});
     gl.SetBatch(1);
     gl.SetColor(255, 255, 0);
-    for (float z : {-1.0f, 1.0f}) gl.Quad({-1, -1, z, 0, 0}, {1, -1, z, 0, 0}, {1, 1, z, 0, 0}, {-1, 1, z, 0, 0});
+    for (float z : {-1.0f, 1.0f})
+      gl.Quad({-1, -1, z, 0, 0}, {1, -1, z, 0, 0}, {1, 1, z, 0, 0}, {-1, 1, z, 0, 0});
     gl.Sort();
     gl.Build(batches, *viewport.Device());
   };

@@ -57,18 +57,27 @@ namespace {
 
 bool FormatOf(int bits, TextureFormat& format) {
   switch (bits) {
-    case 15: format = TextureFormat::A1R5G5B5; return true;
-    case 16: format = TextureFormat::R5G6B5; return true;
-    case 24: format = TextureFormat::R8G8B8; return true;
-    case 32: format = TextureFormat::A8R8G8B8; return true;
-    default: return false;
+    case 15:
+      format = TextureFormat::A1R5G5B5;
+      return true;
+    case 16:
+      format = TextureFormat::R5G6B5;
+      return true;
+    case 24:
+      format = TextureFormat::R8G8B8;
+      return true;
+    case 32:
+      format = TextureFormat::A8R8G8B8;
+      return true;
+    default:
+      return false;
   }
 }
 
 }  // namespace
 
-bool Td3dTexture_buffer::AddTexture(int32_t id, int width, int height, uint8_t* pixels, bool ownsPixels,
-                                    int bits) {
+bool Td3dTexture_buffer::AddTexture(int32_t id, int width, int height, uint8_t* pixels,
+                                    bool ownsPixels, int bits) {
   TextureFormat format;
   const bool valid = FormatOf(bits, format);
   RemoveId(id);
@@ -105,8 +114,8 @@ bool Td3dTexture_buffer::LoadFromFile(int32_t id, const std::string& fileName) {
   QImage picture;
   if (!picture.load(QString::fromStdString(fileName)) || !device) return false;
   const int w = PowerOfTwo(picture.width()), h = PowerOfTwo(picture.height());
-  const QImage bitmap =
-      picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB16);
+  const QImage bitmap = picture.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                            .convertToFormat(QImage::Format_RGB16);
   const size_t bytes = size_t(w) * h * 2;
   std::unique_ptr<uint8_t[]> block(new uint8_t[bytes]);
   CopyFromBitmap(bitmap, bytes, block.get());
@@ -182,10 +191,14 @@ QVector<QRgb> MakePalette(const uint8_t* p) {
 namespace {
 int BitmapBytesPerPixel(const QImage& b) {
   switch (b.depth()) {
-    case 8: return 1;
-    case 24: return 3;
-    case 32: return 4;
-    default: return 2;
+    case 8:
+      return 1;
+    case 24:
+      return 3;
+    case 32:
+      return 4;
+    default:
+      return 2;
   }
 }
 }  // namespace
@@ -212,12 +225,14 @@ struct RowPlan {
 
 void CopyToBitmap(QImage& bitmap, size_t bytes, const uint8_t* source) {
   const RowPlan plan(bitmap, bytes);
-  for (size_t y = 0; y < plan.rows; ++y) std::memcpy(bitmap.scanLine(int(y)), source + y * plan.row, plan.rowBytes);
+  for (size_t y = 0; y < plan.rows; ++y)
+    std::memcpy(bitmap.scanLine(int(y)), source + y * plan.row, plan.rowBytes);
 }
 
 void CopyFromBitmap(const QImage& bitmap, size_t bytes, uint8_t* target) {
   const RowPlan plan(bitmap, bytes);
-  for (size_t y = 0; y < plan.rows; ++y) std::memcpy(target + y * plan.row, bitmap.constScanLine(int(y)), plan.rowBytes);
+  for (size_t y = 0; y < plan.rows; ++y)
+    std::memcpy(target + y * plan.row, bitmap.constScanLine(int(y)), plan.rowBytes);
 }
 
 uint16_t Convert1555To565(uint16_t p) {

@@ -40,7 +40,8 @@ class Td3dTexture_buffer {
   bool LoadFromFile(int32_t id, const std::string& fileName);
   // Takes `pixels` (allocated with new[]) when it returns true and
   // `ownsPixels` is set.
-  bool AddTexture(int32_t id, int width, int height, uint8_t* pixels, bool ownsPixels, int bitsPerPixel);
+  bool AddTexture(int32_t id, int width, int height, uint8_t* pixels, bool ownsPixels,
+                  int bitsPerPixel);
   void AddPages(const QImage& bitmap, int32_t firstId);
   // -1: every entry; else the entry at that index.
   bool RecreateTextures(int32_t index);

@@ -175,7 +175,8 @@ void TxGL::QuadColored(const VC& a, const VC& b, const VC& c, const VC& d) {
 }
 
 void TxGL::Sort() {
-  std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return KeyLess(keys[a], keys[b]); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](uint32_t a, uint32_t b) { return KeyLess(keys[a], keys[b]); });
 }
 
 bool TxGL::Build(TVertexBuffer_array& batches, RenderDevice& device) {
@@ -235,7 +236,8 @@ bool TxGL::Build(TVertexBuffer_array& batches, RenderDevice& device) {
           v.y = r.y;
           v.z = r.z;
         }
-        v.diffuse = 0xFF000000u + uint32_t(r.red) * 65536u + uint32_t(r.green) * 256u + uint32_t(r.blue);
+        v.diffuse =
+            0xFF000000u + uint32_t(r.red) * 65536u + uint32_t(r.green) * 256u + uint32_t(r.blue);
         v.u = static_cast<float>(r.u);
         v.v = static_cast<float>(r.v);
       }
@@ -261,7 +263,8 @@ bool TxGL::Pick(const TGLViewport& viewport, int mx, int my, std::array<uint8_t,
   const float sy = static_cast<float>(-(2.0 * my / h - 1) / P.m[1][1]);
   const float sz = 1;
   const Matrix M = Inverse(Vw);
-  const Vec3 dir{sx * M.m[0][0] + sy * M.m[1][0] + sz * M.m[2][0], sx * M.m[0][1] + sy * M.m[1][1] + sz * M.m[2][1],
+  const Vec3 dir{sx * M.m[0][0] + sy * M.m[1][0] + sz * M.m[2][0],
+                 sx * M.m[0][1] + sy * M.m[1][1] + sz * M.m[2][1],
                  sx * M.m[0][2] + sy * M.m[1][2] + sz * M.m[2][2]};
   const Vec3 origin{M.m[3][0], M.m[3][1], M.m[3][2]};
   const Matrix& world = viewport.world;

@@ -41,7 +41,9 @@ TGLViewport::~TGLViewport() {
 }
 
 int TGLViewport::RegistryCount() { return registryCount; }
-TGLViewport* TGLViewport::Registered(int i) { return i >= 0 && i < registryCount ? registry[i] : nullptr; }
+TGLViewport* TGLViewport::Registered(int i) {
+  return i >= 0 && i < registryCount ? registry[i] : nullptr;
+}
 
 Matrix TGLViewport::ProjectionMatrix() const {
   const int w = panel ? panel->Width() : 1, h = panel ? panel->Height() : 1;
@@ -86,7 +88,8 @@ void TGLViewport::Rebuild() {
 
 Matrix TGLViewport::WorldMatrix() const {
   const double d = camera ? camera->rotationDivisor : 50;
-  return RotationY(float(rotationY / d)) * RotationX(float(-rotationX / d)) * RotationZ(float(rotationZ / d)) *
+  return RotationY(float(rotationY / d)) * RotationX(float(-rotationX / d)) *
+         RotationZ(float(rotationZ / d)) *
          Translation(float(translationX), float(translationY), float(translationZ));
 }
 
@@ -130,10 +133,12 @@ void TGLViewport::Render() {
       for (uint32_t r = 0; r < ranges; ++r) {
         const uint32_t triangles =
             whole ? b.triangleCount : (r < b.rangeTriangles.size() ? b.rangeTriangles[r] : 0);
-        const int32_t texture = whole ? b.textureId : (r < b.rangeTextures.size() ? b.rangeTextures[r] : b.textureId);
+        const int32_t texture =
+            whole ? b.textureId : (r < b.rangeTextures.size() ? b.rangeTextures[r] : b.textureId);
         bind(texture, b.textureId);
         // Never draw past what the buffer holds.
-        const uint32_t room = (uint32_t(b.capacity) / 3 > start / 3) ? uint32_t(b.capacity) / 3 - start / 3 : 0;
+        const uint32_t room =
+            (uint32_t(b.capacity) / 3 > start / 3) ? uint32_t(b.capacity) / 3 - start / 3 : 0;
         const uint32_t n = std::min(triangles, room);
         if (n > 0) device->DrawTriangles(start, n);
         start += triangles * 3;

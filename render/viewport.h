@@ -99,7 +99,8 @@ class TGLViewport {
 
   uint32_t backgroundColor = 0;
   int32_t sceneBuilt = 0;
-  int rotateStartX = 0, rotateStartY = 0, panStartX = 0, panStartY = 0, zoomStartX = 0, zoomStartY = 0;
+  int rotateStartX = 0, rotateStartY = 0, panStartX = 0, panStartY = 0, zoomStartX = 0,
+      zoomStartY = 0;
   bool rotating = false, zooming = false;
   double savedRotationX = 0, savedRotationY = 0;
   double savedCameraX = 0, savedCameraY = 0;

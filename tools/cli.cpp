@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "level/generate.h"
 #include "inspector/session.h"
+#include "level/generate.h"
 #include "level/trlevel.h"
 
 namespace {
@@ -23,7 +23,8 @@ enum Exit { kOk = 0, kMissing = 1, kUnknownSignature = 2, kDamaged = 3 };
 int LoadLevel(Ttrlevel& level, const std::string& path) {
   try {
     switch (level.Load(path)) {
-      case 0: return kOk;
+      case 0:
+        return kOk;
       case 1:
         std::cerr << "ruvikinspect-cli: no such file: " << path << "\n";
         return kMissing;
@@ -119,10 +120,10 @@ int Info(const std::string& path, bool json) {
     char flags[8];
     std::snprintf(flags, sizeof flags, "0x%04X", r.flags);
     std::cout << "room " << i << ": x " << r.x << " z " << r.z << " y " << r.yTop << ".."
-              << r.yBottom << ", sectors " << r.numXSectors << "x" << r.numZSectors
-              << ", vertices " << r.numVertices << ", rectangles " << r.numRectangles
-              << ", triangles " << r.numTriangles << ", statics " << r.numStatics << ", portals "
-              << r.numPortals << ", flags " << flags << "\n";
+              << r.yBottom << ", sectors " << r.numXSectors << "x" << r.numZSectors << ", vertices "
+              << r.numVertices << ", rectangles " << r.numRectangles << ", triangles "
+              << r.numTriangles << ", statics " << r.numStatics << ", portals " << r.numPortals
+              << ", flags " << flags << "\n";
   }
   return kOk;
 }
@@ -259,7 +260,8 @@ int FindCommand(const std::string& path, const std::string& catalog, const std::
   const int typeChoice = Choice(type, ruvik::kTriggerTypeChoices, 14);
   const int commandChoice = Choice(command, ruvik::kTriggerCommandChoices, 16);
   if (typeChoice < 0 || commandChoice < 0) {
-    std::cerr << "ruvikinspect-cli: unknown " << (typeChoice < 0 ? "trigger type " + type : "command " + command)
+    std::cerr << "ruvikinspect-cli: unknown "
+              << (typeChoice < 0 ? "trigger type " + type : "command " + command)
               << "; use ANY, a name of the search lists or a number\n";
     return kDamaged + 1;
   }
@@ -294,7 +296,8 @@ int main(int argc, char** argv) {
   bool json = false;
   int code = ruvik::kTR2;
 
-  auto* info = app.add_subcommand("info", "Show the generation, section counts and rooms of a level");
+  auto* info =
+      app.add_subcommand("info", "Show the generation, section counts and rooms of a level");
   info->add_option("LEVEL", level, "Level file")->required();
   info->add_flag("--json", json, "Print JSON instead of text");
 
@@ -328,7 +331,8 @@ int main(int argc, char** argv) {
 
   auto* find = app.add_subcommand("find-command", "Find the triggers of a type with a command");
   find->add_option("LEVEL", level, "Level file")->required();
-  find->add_option("TYPE", type, "Trigger type: ANY, a name such as \"SWITCH IS ON\", or 0-12")->required();
+  find->add_option("TYPE", type, "Trigger type: ANY, a name such as \"SWITCH IS ON\", or 0-12")
+      ->required();
   find->add_option("COMMAND", command, "Command: ANY, a name such as ITEM, or 0-14")->required();
 
   CLI11_PARSE(app, argc, argv);

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "inspector/floordata.h"
+
+#include <gtest/gtest.h>
 
 using namespace ruvik;
 
@@ -67,9 +67,11 @@ TEST(FloorData, DoWithActivateTrigger) {
   EXPECT_EQ(f.trigger.commands[0].operand, 3);
   t.Point(2, 1, 1);
   const SectorText text = t.Show(2, 1);
-  EXPECT_EQ(text.raw, (Lines{"FD Index:1", "Count:1", "------------", "-Function:4  Subfunction:0 Operando:15872"}));
-  EXPECT_EQ(text.details, (Lines{"DO WITH ACTIVATE", "Timer            :0", "Flags            :11111-00",
-                                 "Only once    :No", "------- Commands -----------", "Item-0-(3) - Key"}));
+  EXPECT_EQ(text.raw, (Lines{"FD Index:1", "Count:1", "------------",
+                             "-Function:4  Subfunction:0 Operando:15872"}));
+  EXPECT_EQ(text.details,
+            (Lines{"DO WITH ACTIVATE", "Timer            :0", "Flags            :11111-00",
+                   "Only once    :No", "------- Commands -----------", "Item-0-(3) - Key"}));
 }
 
 TEST(FloorData, SwitchTriggerCameraCommandAndTimer) {
@@ -87,9 +89,10 @@ TEST(FloorData, SwitchTriggerCameraCommandAndTimer) {
   EXPECT_EQ(fd.floorDataEntries[2].start, 6);
   EXPECT_TRUE(fd.floorDataEntries[2].hasPortal);
   const Lines d = t.Show(1, 2).details;
-  EXPECT_EQ(d, (Lines{"SWITCH IS ON", "Timer            :-1", "Flags            :00000-00", "Only once    :Yes",
-                      "Trigger Item(1) - Moveable Id#101", "------- Commands -----------",
-                      "Switch_Camera-1-(3,5,0,1)  (raw flag:1)", "Camera Flag-1-:012A"}));
+  EXPECT_EQ(d, (Lines{"SWITCH IS ON", "Timer            :-1", "Flags            :00000-00",
+                      "Only once    :Yes", "Trigger Item(1) - Moveable Id#101",
+                      "------- Commands -----------", "Switch_Camera-1-(3,5,0,1)  (raw flag:1)",
+                      "Camera Flag-1-:012A"}));
 }
 
 TEST(FloorData, CommandCodesAndCameraOutsideTheCameras) {
@@ -116,7 +119,8 @@ TEST(FloorData, CommandCodesAndCameraOutsideTheCameras) {
 }
 
 TEST(FloorData, FunctionsWithoutOperandAndLabels) {
-  Level t({0, 0x0005, 0x8006, 0x0002, 0x1234, 0x000B, 0, 0x000F, 0, 0x0014, 0x0015, 0x001A, 0, 0x8003, 7});
+  Level t({0, 0x0005, 0x8006, 0x0002, 0x1234, 0x000B, 0, 0x000F, 0, 0x0014, 0x0015, 0x001A, 0,
+           0x8003, 7});
   const FloorData fd = DecodeFloorData(t.l);
   ASSERT_EQ(fd.floorDataEntries.size(), 3u);
   EXPECT_EQ(fd.floorDataEntries[1].functionCount, 2);
@@ -126,10 +130,12 @@ TEST(FloorData, FunctionsWithoutOperandAndLabels) {
   t.Point(1, 1, 1);
   t.Point(1, 2, 3);
   t.l.rooms[0].sectors[1].roomBelow = 7;
-  EXPECT_EQ(t.Show(1, 1).details, (Lines{"Death sector-Function-5-", "Climbable Walls-Function-6-"}));
+  EXPECT_EQ(t.Show(1, 1).details,
+            (Lines{"Death sector-Function-5-", "Climbable Walls-Function-6-"}));
   EXPECT_EQ(t.Show(1, 2).details,
-            (Lines{"Room Below:#7", "Floor Slant-Function-2-", "Slants TR3-Function-11-", "Unkwown! Function-15-",
-                   "Minecart Left-Function-20-", "Minecart Right-Function-21-", "Ceiling Slant-Function-3-"}));
+            (Lines{"Room Below:#7", "Floor Slant-Function-2-", "Slants TR3-Function-11-",
+                   "Unkwown! Function-15-", "Minecart Left-Function-20-",
+                   "Minecart Right-Function-21-", "Ceiling Slant-Function-3-"}));
 }
 
 TEST(FloorData, IndexInsideAListAndSharedIndices) {
@@ -170,9 +176,12 @@ TEST(FloorData, ListsBeyond16BitsDoNotTakeTheIndexOfEarlierOnes) {
 TEST(FloorData, DamagedListsStopWithoutReadingOutside) {
   // Function without end bit at the end, operand past the end, trigger item
   // past the end, commands without end bit, camera word missing.
-  const std::vector<std::vector<uint16_t>> cases = {
-      {0, 0x0001, 4}, {0, 0x8001}, {0, 0x8204, 0x3E00}, {0, 0x8004, 0x3E00, 0x0003, 0x0004},
-      {0, 0x8004, 0x3E00, 0x0402}, {0, 0x0005}};
+  const std::vector<std::vector<uint16_t>> cases = {{0, 0x0001, 4},
+                                                    {0, 0x8001},
+                                                    {0, 0x8204, 0x3E00},
+                                                    {0, 0x8004, 0x3E00, 0x0003, 0x0004},
+                                                    {0, 0x8004, 0x3E00, 0x0402},
+                                                    {0, 0x0005}};
   for (const auto& words : cases) {
     Level t(words);
     std::vector<uint16_t> exact(words);  // sized exactly: ASan catches reads past it

@@ -1,9 +1,9 @@
+#include "inspector/session.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "inspector/session.h"
 
 using namespace ruvik;
 
@@ -14,7 +14,9 @@ using Lines = std::vector<std::string>;
 class SessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    catalogPath = (std::filesystem::temp_directory_path() / ("ruvik-catalog-" + std::to_string(::getpid()) + ".xml")).string();
+    catalogPath = (std::filesystem::temp_directory_path() /
+                   ("ruvik-catalog-" + std::to_string(::getpid()) + ".xml"))
+                      .string();
     std::ofstream(catalogPath) << R"(<c><game name="TR4"><moveables>
       <o id="10" name="Guard"/><o id="20" name="Lever"/><o id="35" name="Gun" id2="36"/>
     </moveables></game></c>)";
@@ -38,12 +40,11 @@ class SessionTest : public ::testing::Test {
     l.SetAiObjectCount(1);
     l.aiObjects[0].objectId = 10;
     l.aiObjects[0].room = 1;
-    l.floorData = {0,
-                   0x8001, 1,                                   // 1: portal
-                   0x8004, 0x3E00, 0x8001,                      // 3: item 1
-                   0x8204, 0x3E00, 2, 0x0003, 0x0400, 0x8000,   // 6: switch, item 3, camera 0
-                   0x8004, 0x0000, 0x9801,                      // 12: look at item 1, no sector
-                   0x8904, 0x0000, 0x9C00};                     // 15: end level
+    l.floorData = {0,      0x8001, 1,                               // 1: portal
+                   0x8004, 0x3E00, 0x8001,                          // 3: item 1
+                   0x8204, 0x3E00, 2,      0x0003, 0x0400, 0x8000,  // 6: switch, item 3, camera 0
+                   0x8004, 0x0000, 0x9801,                          // 12: look at item 1, no sector
+                   0x8904, 0x0000, 0x9C00};                         // 15: end level
     l.numFloorData = static_cast<int32_t>(l.floorData.size());
     Point(0, 1, 2, 3);
     Point(1, 2, 1, 6);
@@ -129,9 +130,10 @@ TEST_F(SessionTest, FindItemTriggerSharesTheCursor) {
   r = s.FindItemTrigger(1);  // look-at item 1 in entry 4, used by no sector
   EXPECT_FALSE(r.found);
   EXPECT_EQ(r.entry, 4);
-  EXPECT_EQ(r.message,
-            "One trigger found...but this one was not applied to any room...try finding next trigger "
-            "for this item.");
+  EXPECT_EQ(
+      r.message,
+      "One trigger found...but this one was not applied to any room...try finding next trigger "
+      "for this item.");
   EXPECT_EQ(s.findCursor, 4);
   s.findCursor += 1;
   r = s.FindItemTrigger(1);
@@ -236,7 +238,8 @@ TEST(Session, RealLevelsDecodeAndEverySectorShows) {
     EXPECT_GE(lines, size_t(s.level.numRooms) * 3);
     // The first game's catalog names every object its levels place.
     if (s.level.LevelVersion <= kTR1Addon) {
-      for (const std::string& item : s.itemList) EXPECT_EQ(item.find("Moveable Id#"), std::string::npos) << item;
+      for (const std::string& item : s.itemList)
+        EXPECT_EQ(item.find("Moveable Id#"), std::string::npos) << item;
     }
     // Catalog names agree with what the files hold: Lara and her animation
     // objects carry her 15 meshes (a shifted id list would break this), and

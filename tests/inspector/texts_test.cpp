@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "inspector/texts.h"
+
+#include <gtest/gtest.h>
 
 using namespace ruvik;
 
@@ -20,8 +20,8 @@ TEST(Texts, RoomInfo) {
   r.waterReverb[0] = 0x02;
   r.waterReverb[1] = 0x1A;
   EXPECT_EQ(ShowRoomInfo(r), (Lines{"Width & Long:3 , 4", "Position:-1 , 0 , 2", "Height:0",
-                                    "Flag:0000-0000-0100-1000", "Alternate Room:-1", "Water Scheme:1A02",
-                                    " ", "Neighbors", "-----------------"}));
+                                    "Flag:0000-0000-0100-1000", "Alternate Room:-1",
+                                    "Water Scheme:1A02", " ", "Neighbors", "-----------------"}));
   r.SetPortalCount(2);
   r.portals[0].adjoiningRoom = 7;
   r.portals[1].adjoiningRoom = 0xFFFF;

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "level/trlevel.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_util.h"
-#include "level/trlevel.h"
 
 using namespace ruvik;
 
@@ -31,7 +31,8 @@ TEST_P(Truncation, EveryTruncationLoadsWithStatusZero) {
   const std::string name = fixture::FileName(code);
   // Within the (large, flat) 8/16-bit textiles of TR1-TR3 a stride is enough.
   const size_t textilesEnd = code <= kTR1Addon ? 8 + 65536 : code <= kTR3 ? 1800 + 3 * 65536 : 0;
-  for (size_t length = 0; length < full.size(); length += (length > 16 && length < textilesEnd) ? 509 : 1) {
+  for (size_t length = 0; length < full.size();
+       length += (length > 16 && length < textilesEnd) ? 509 : 1) {
     const Bytes cut(full.begin(), full.begin() + length);
     ASSERT_EQ(TryLoad(cut, name), length < 4 ? 2 : 0) << "length " << length;
   }
@@ -71,14 +72,13 @@ TEST(BadInput, GarbageCountsEndWithAnErrorNamingTheSection) {
   struct Case {
     int code;
     const char* section;
-    Bytes marker;   // bytes that start with the count
+    Bytes marker;  // bytes that start with the count
   };
   const Bytes floorData = {5, 0, 0, 0, 0x00, 0x80, 0x01, 0x80};
   const Bytes items = {2, 0, 0, 0, 10, 0, 0, 0, 0xE8, 0x03};
   const Case cases[] = {
-      {kTR1, "floor data", floorData}, {kTR2, "floor data", floorData},
-      {kTR3, "item", items},           {kTRC, "item", items},
-      {kTR1Addon, "item", items},
+      {kTR1, "floor data", floorData}, {kTR2, "floor data", floorData}, {kTR3, "item", items},
+      {kTRC, "item", items},           {kTR1Addon, "item", items},
   };
   for (const Case& c : cases) {
     const Bytes good = fixture::MakeLevel(c.code);

@@ -1,10 +1,11 @@
+#include "level/catalog.h"
+
 #include <gtest/gtest.h>
 
 #include <clocale>
 
-#include "level/catalog.h"
-#include "tests/support/test_util.h"
 #include "level/trlevel.h"
+#include "tests/support/test_util.h"
 
 using namespace ruvik;
 
@@ -13,9 +14,7 @@ namespace {
 struct CatalogFile {
   TempDir dir;
   std::string path = dir.path + "/trcatalog.xml";
-  explicit CatalogFile(const std::string& xml) {
-    WriteFile(path, Bytes(xml.begin(), xml.end()));
-  }
+  explicit CatalogFile(const std::string& xml) { WriteFile(path, Bytes(xml.begin(), xml.end())); }
 };
 
 const char kTwoGames[] = R"xml(<?xml version="1.0"?>
@@ -109,7 +108,8 @@ TEST(Catalog, MissingFileChangesNothing) {
 }
 
 TEST(Catalog, BadNumbersEndTheLoadNamingAttributeAndValue) {
-  for (const char* bad : {R"(id="12x")", R"(id="")", R"(y_adjust="1,5")", R"(ai="seven")", R"(id2="99999999999")"}) {
+  for (const char* bad :
+       {R"(id="12x")", R"(id="")", R"(y_adjust="1,5")", R"(ai="seven")", R"(id2="99999999999")"}) {
     SCOPED_TRACE(bad);
     CatalogFile f(std::string(R"(<c><game n="TR1"><moveables><o id="3" name="Before"/><o )") + bad +
                   R"( name="X"/><o id="5" name="After"/></moveables></game></c>)");
@@ -133,7 +133,8 @@ TEST(Catalog, NumbersIgnoreTheLocale) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   const std::string saved = old ? old : "C";
   const bool german = std::setlocale(LC_NUMERIC, "de_DE.UTF-8") != nullptr;
-  CatalogFile f(R"(<c><game n="TR1"><moveables><o id="3" y_adjust="1.5" x_adjust="0x10"/></moveables></game></c>)");
+  CatalogFile f(
+      R"(<c><game n="TR1"><moveables><o id="3" y_adjust="1.5" x_adjust="0x10"/></moveables></game></c>)");
   ObjectCatalog c{};
   bool threw = false;
   try {
@@ -143,7 +144,8 @@ TEST(Catalog, NumbersIgnoreTheLocale) {
   }
   std::setlocale(LC_NUMERIC, saved.c_str());
   EXPECT_TRUE(threw);
-  CatalogFile g(R"(<c><game n="TR1"><moveables><o id="0x1F" y_adjust="1.5"/></moveables></game></c>)");
+  CatalogFile g(
+      R"(<c><game n="TR1"><moveables><o id="0x1F" y_adjust="1.5"/></moveables></game></c>)");
   if (german) std::setlocale(LC_NUMERIC, "de_DE.UTF-8");
   LoadCatalog(c, g.path, kTR1);
   std::setlocale(LC_NUMERIC, saved.c_str());

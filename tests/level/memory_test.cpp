@@ -5,10 +5,10 @@
 #include <cstring>
 #include <random>
 
+#include "level/trlevel.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_util.h"
-#include "level/trlevel.h"
 
 namespace {
 
@@ -55,7 +55,9 @@ TEST(Memory, OverlappingTrcRoomsCannotMultiplyTheFile) {
   o.textiles = 0;
   o.rooms = 1;
   Bytes file = fixture::MakeLevel(7, o);
-  const size_t room = std::search(file.begin(), file.end(), std::begin("XELA"), std::end("XELA") - 1) - file.begin();
+  const size_t room =
+      std::search(file.begin(), file.end(), std::begin("XELA"), std::end("XELA") - 1) -
+      file.begin();
   ASSERT_LT(room, file.size());
   const uint32_t rooms = 15000;
   std::memcpy(file.data() + room - 4, &rooms, 4);
@@ -73,9 +75,8 @@ TEST(Memory, AStatedInflatedSizeIsNotTrusted) {
   for (auto& b : noise) b = static_cast<uint8_t>(rng());
   const Bytes packed = CompressBuffer(noise.data(), noise.size());
   Bytes out;
-  const size_t peak = allocation::PeakDuring([&] {
-    EXPECT_TRUE(InflateBuffer(packed.data(), packed.size(), 900u << 20, out));
-  });
+  const size_t peak = allocation::PeakDuring(
+      [&] { EXPECT_TRUE(InflateBuffer(packed.data(), packed.size(), 900u << 20, out)); });
   EXPECT_EQ(out, noise);
   EXPECT_LT(peak, size_t(100) << 20);
 }

@@ -15,12 +15,12 @@ TEST(Model, GenerationFromSignatureAndName) {
     const char* name;
     int32_t code;
   } cases[] = {
-      {kSigTR1, "LEVEL1.PHD", kTR1},   {kSigTR1, "x/unfinished.TUB", kTR1Addon},
-      {kSigTR1, "a.tub", kTR1Addon},   {kSigTR2, "wall.tr2", kTR2},
-      {kSigTR2, "gold.TRG", kTR2Trg},  {kSigTR3a, "jungle.tr2", kTR3},
-      {kSigTR3b, "x.TR2", kTR3},       {kSigTR4, "karnak.tr4", kTR4},
-      {kSigTR4b, "demo.tr4", kTR4},    {kSigTR4, "rich1.TRC", kTRC},
-      {kSigTR4, "a.trc", kTRC},        {0x12345678, "a.tr4", 0},
+      {kSigTR1, "LEVEL1.PHD", kTR1},  {kSigTR1, "x/unfinished.TUB", kTR1Addon},
+      {kSigTR1, "a.tub", kTR1Addon},  {kSigTR2, "wall.tr2", kTR2},
+      {kSigTR2, "gold.TRG", kTR2Trg}, {kSigTR3a, "jungle.tr2", kTR3},
+      {kSigTR3b, "x.TR2", kTR3},      {kSigTR4, "karnak.tr4", kTR4},
+      {kSigTR4b, "demo.tr4", kTR4},   {kSigTR4, "rich1.TRC", kTRC},
+      {kSigTR4, "a.trc", kTRC},       {0x12345678, "a.tr4", 0},
   };
   for (const Case& c : cases) EXPECT_EQ(DecideLevelVersion(c.signature, c.name), c.code) << c.name;
   EXPECT_STREQ(GameName(kTR1Addon), "TR1");
@@ -106,7 +106,9 @@ TEST(Model, FindAndAddVertex) {
   EXPECT_EQ(full.numVertices, kMaxRoomVertices);
 }
 
-RoomVertex28 V(float x, float y, float z) { return RoomVertex28{x, y, z, 0, 0, 0, {8, 16, 248, 255}}; }
+RoomVertex28 V(float x, float y, float z) {
+  return RoomVertex28{x, y, z, 0, 0, 0, {8, 16, 248, 255}};
+}
 
 TEST(Model, TrcMergeSharesVerticesAndRemapsFaces) {
   Ttrlevel l;
@@ -117,7 +119,7 @@ TEST(Model, TrcMergeSharesVerticesAndRemapsFaces) {
   r.layerBlocks.rectangles[0] = {RoomRect12{{0, 1, 2, 3}, 5, 0x10}};
   r.layerBlocks.triangles[1] = {RoomTri10{{0, 1, 2}, 6, 0x20}};
   l.MergeTrcLayers(r);
-  EXPECT_EQ(r.numVertices, 6);  // (1024.9, 0, 1024) truncates to the shared corner
+  EXPECT_EQ(r.numVertices, 6);     // (1024.9, 0, 1024) truncates to the shared corner
   EXPECT_EQ(r.vertices8[4].y, 0);  // -0.5 truncates toward zero
   ASSERT_EQ(r.numTriangles, 1);
   EXPECT_EQ(r.triangles8[0].vertices[0], 2);

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
+#include "level/trlevel.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_util.h"
-#include "level/trlevel.h"
 
 using namespace ruvik;
 
@@ -102,7 +102,8 @@ TEST_P(ReadEveryCode, FillsTheModelFromTheFile) {
   }
 
   ASSERT_EQ(l.numFloorData, fixture::kFloorDataWords);
-  for (int i = 0; i < fixture::kFloorDataWords; ++i) EXPECT_EQ(l.floorData[i], fixture::FloorDataWord(i));
+  for (int i = 0; i < fixture::kFloorDataWords; ++i)
+    EXPECT_EQ(l.floorData[i], fixture::FloorDataWord(i));
   EXPECT_EQ(l.numMeshData, 4);
   EXPECT_EQ(l.numAnimations, 2);
   EXPECT_EQ(l.numFrames, 6);
@@ -249,8 +250,8 @@ TEST(Reader, StatusForMissingFileAndUnknownSignatureKeepsTheEarlierLevel) {
 
 TEST(Reader, FirstGameFileInTheOtherLayoutIsReadInThatLayout) {
   // An add-on layout file under a .phd name, and the reverse.
-  for (auto [code, name, found] : {std::tuple{kTR1Addon, "demo.phd", kTR1Addon},
-                                   std::tuple{kTR1, "level.tub", kTR1}}) {
+  for (auto [code, name, found] :
+       {std::tuple{kTR1Addon, "demo.phd", kTR1Addon}, std::tuple{kTR1, "level.tub", kTR1}}) {
     Ttrlevel l;
     const Bytes file = fixture::MakeLevel(code);
     ASSERT_EQ(LoadBytes(l, file, name), 0);
@@ -273,7 +274,8 @@ TEST(Reader, FileInNoKnownLayoutIsAClearError) {
     l.LoadFromMemory(bad.data(), bad.size(), "bad.phd");
     FAIL() << "no error";
   } catch (const LevelError& e) {
-    EXPECT_NE(std::string(e.what()).find("no known first-game layout"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("no known first-game layout"), std::string::npos)
+        << e.what();
   }
   EXPECT_EQ(l.LevelVersion, kTR2);  // the earlier level is intact
   EXPECT_EQ(l.numRooms, 2);
@@ -286,7 +288,8 @@ TEST(Reader, ZlibContainerIsReadLikeThePlainFile) {
     ASSERT_EQ(LoadBytes(plain, file, fixture::FileName(code)), 0);
     ASSERT_EQ(LoadBytes(packed, fixture::MakeZlibContainer(file), fixture::FileName(code)), 0);
     EXPECT_EQ(packed.LevelVersion, code);
-    EXPECT_EQ(packed.SaveToMemory(fixture::FileName(code)), plain.SaveToMemory(fixture::FileName(code)));
+    EXPECT_EQ(packed.SaveToMemory(fixture::FileName(code)),
+              plain.SaveToMemory(fixture::FileName(code)));
   }
 }
 
@@ -303,7 +306,8 @@ TEST(Reader, LoadFromDiskAndProgress) {
   EXPECT_EQ(progress.values.front(), 0);
   EXPECT_EQ(progress.values.back(), 0);
   for (int v : {30, 50, 65, 80, 85, 90, 100}) {
-    EXPECT_NE(std::find(progress.values.begin(), progress.values.end(), v), progress.values.end()) << v;
+    EXPECT_NE(std::find(progress.values.begin(), progress.values.end(), v), progress.values.end())
+        << v;
   }
   for (int v : progress.values) {
     EXPECT_GE(v, 0);

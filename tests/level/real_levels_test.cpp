@@ -4,9 +4,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "level/trlevel.h"
 #include "tests/support/fixtures.h"
 #include "tests/support/test_util.h"
-#include "level/trlevel.h"
 
 using namespace ruvik;
 
@@ -23,8 +23,8 @@ std::vector<std::string> RealLevels() {
   return files;
 }
 
-#define REQUIRE_REAL_LEVELS(files)                                                \
-  const auto files = RealLevels();                                                \
+#define REQUIRE_REAL_LEVELS(files) \
+  const auto files = RealLevels(); \
   if (files.empty()) GTEST_SKIP() << "no real levels in " << RUVIK_SHARED_LEVELS
 
 Bytes Tr4LevelData(const Bytes& f) { return fixture::FindTr4LevelData(f).data; }

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
-#include "tests/support/fixtures.h"
 #include "level/generate.h"
-#include "tests/support/test_util.h"
 #include "level/trlevel.h"
+#include "tests/support/fixtures.h"
+#include "tests/support/test_util.h"
 
 using namespace ruvik;
 

@@ -1,9 +1,10 @@
+#include "level/zfile.h"
+
 #include <gtest/gtest.h>
 
-#include "tests/support/fixtures.h"
 #include "level/messages.h"
+#include "tests/support/fixtures.h"
 #include "tests/support/test_util.h"
-#include "level/zfile.h"
 
 using namespace ruvik;
 

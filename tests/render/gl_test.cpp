@@ -44,7 +44,9 @@ struct Scene {
   }
 };
 
-TxGL::V P(float x, float y, float z, long double u = 0, long double v = 0) { return {x, y, z, u, v}; }
+TxGL::V P(float x, float y, float z, long double u = 0, long double v = 0) {
+  return {x, y, z, u, v};
+}
 
 TEST(GL, ContextAndClearColour) {
   ASSERT_TRUE(CreateDirect3D());
@@ -66,7 +68,8 @@ TEST(GL, TexturedQuadIsModulatedByItsColour) {
     gl.SetTexture(4);
     gl.SetColor(128, 255, 255);
     gl.Quad(P(-3, -3, 0, 0, 0), P(3, -3, 0, 1, 0), P(3, 3, 0, 1, 1), P(-3, 3, 0, 0, 1));
-    gl.Quad(P(-3, -3, 0, 0, 0), P(-3, 3, 0, 0, 1), P(3, 3, 0, 1, 1), P(3, -3, 0, 1, 0));  // either facing
+    gl.Quad(P(-3, -3, 0, 0, 0), P(-3, 3, 0, 0, 1), P(3, 3, 0, 1, 1),
+            P(3, -3, 0, 1, 0));  // either facing
   };
   const QImage f = s.Frame();
   const QRgb c = f.pixel(100, 100);

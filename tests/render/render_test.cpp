@@ -5,12 +5,12 @@
 #include <cmath>
 #include <filesystem>
 
-#include "tests/support/fixtures.h"
 #include "level/messages.h"
-#include "render/textures.h"
 #include "level/trlevel.h"
+#include "render/textures.h"
 #include "render/vertexlayer.h"
 #include "render/viewport.h"
+#include "tests/support/fixtures.h"
 
 using namespace ruvik;
 
@@ -183,7 +183,9 @@ TEST(MemList, KeysSlotsAndSearches) {
   EXPECT_EQ(g.Count(), 0);
 }
 
-TxGL::V P(float x, float y, float z, long double u = 0, long double v = 0) { return {x, y, z, u, v}; }
+TxGL::V P(float x, float y, float z, long double u = 0, long double v = 0) {
+  return {x, y, z, u, v};
+}
 
 TEST(VertexLayer, EmissionOrdersKeysAndMatrices) {
   TxGL gl;
@@ -207,7 +209,8 @@ TEST(VertexLayer, EmissionOrdersKeysAndMatrices) {
   EXPECT_EQ(gl.currentU, 0.3L);  // the last vertex's coordinates stay current
   EXPECT_EQ(gl.Record(0).red, 9);
   gl.Clear(-1);
-  gl.QuadColored({1, 0, 0, 1, 1, 1, 0, 0}, {2, 0, 0, 2, 2, 2, 0, 0}, {3, 0, 0, 3, 3, 3, 0, 0}, {4, 0, 0, 4, 4, 4, 0, 0});
+  gl.QuadColored({1, 0, 0, 1, 1, 1, 0, 0}, {2, 0, 0, 2, 2, 2, 0, 0}, {3, 0, 0, 3, 3, 3, 0, 0},
+                 {4, 0, 0, 4, 4, 4, 0, 0});
   xs.clear();
   for (size_t i = 0; i < gl.Count(); ++i) xs.push_back(gl.Record(i).x);
   EXPECT_EQ(xs, (std::vector<float>{1, 3, 4, 1, 2, 3}));
@@ -287,7 +290,7 @@ TEST(VertexLayer, BuildRangesAndThe9999Rule) {
   EXPECT_EQ(vertices[0].diffuse, 0xFFFFFFFFu);
   EXPECT_FLOAT_EQ(vertices[3].u, 0.5f);
   const auto& hidden = v.device.buffers[v.batches.items[1].vertexBuffer];
-  EXPECT_FLOAT_EQ(hidden[0].x, 0.0f);  // texture 9999 is written at the origin
+  EXPECT_FLOAT_EQ(hidden[0].x, 0.0f);      // texture 9999 is written at the origin
   EXPECT_FLOAT_EQ(gl.Record(12).x, 7.0f);  // but kept for picking
 
   // Same counts: buffers are reused; a failing creation says so.
@@ -334,10 +337,10 @@ TEST(VertexLayer, PickFindsTheNearestFacingTriangle) {
 
   gl.Clear(-1);
   gl.LoadIdentity();
-  facing(7, 0, front);   // farther (the eye is at z = 5 looking to -z... scene y is flipped)
-  facing(8, 2, front);   // nearer
-  facing(9, 2, front);   // as near, later: the earlier one wins
-  facing(10, 10, front); // behind the eye
+  facing(7, 0, front);    // farther (the eye is at z = 5 looking to -z... scene y is flipped)
+  facing(8, 2, front);    // nearer
+  facing(9, 2, front);    // as near, later: the earlier one wins
+  facing(10, 10, front);  // behind the eye
   ASSERT_TRUE(gl.Pick(v.viewport, 50, 50, tag));
   EXPECT_EQ(tag[0], 8);
   EXPECT_FALSE(gl.Pick(v.viewport, 2, 2, tag));  // beside the triangles
@@ -378,7 +381,8 @@ TEST(Viewport, FrameSequence) {
   const std::vector<std::string> expected = {
       "SetSurfaceSize", "SetTransform", "SetTransform", "Clear", "BeginScene", "SetTransform",
       // batch 0: texture 3 range, then texture 5 (missing: batch texture 0, missing: none)
-      "SetStream", "SetFillMode", "BindTexture", "BindTexture", "DrawTriangles", "BindTexture", "DrawTriangles",
+      "SetStream", "SetFillMode", "BindTexture", "BindTexture", "DrawTriangles", "BindTexture",
+      "DrawTriangles",
       // batch 1: wireframe, one call with the batch's texture
       "SetStream", "SetFillMode", "BindTexture", "BindTexture", "DrawTriangles",
       // batch 2: empty
@@ -432,7 +436,8 @@ TEST(Textures, AtlasEntries) {
   atlas.AddPages(QImage(256, 300, QImage::Format_RGB16), 0);
   atlas.AddPages(QImage(256, 256, QImage::Format_RGB32), 0);  // not 16-bit: ignored
   SetMessageHandler(nullptr);
-  EXPECT_EQ(messages, (std::vector<std::string>{"width have to be 256 pixels", "Height have to be multiple of 256 pixels"}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"width have to be 256 pixels",
+                                                "Height have to be multiple of 256 pixels"}));
   EXPECT_EQ(atlas.Count(), 0);
   EXPECT_FALSE(atlas.AddTexture(1, 1, 1, nullptr, false, 12));
   EXPECT_FALSE(atlas.RecreateTextures(-1));
@@ -480,9 +485,10 @@ TEST(Textures, BuildTexturesFromLevels) {
       // 8-bit pixel -> palette entry -> 5-6-5 of the entry times 4.
       const uint8_t index = fixture::TextileByte(300);
       const uint8_t* p = &l.Palette[3 * index];
-      const uint16_t expected = index == 0 ? uint16_t(((252 >> 3) << 11) | (252 >> 3))
-                                           : uint16_t((((p[0] * 4) & 0xFF) >> 3) << 11 | (((p[1] * 4) & 0xFF) >> 2) << 5 |
-                                                      (((p[2] * 4) & 0xFF) >> 3));
+      const uint16_t expected =
+          index == 0 ? uint16_t(((252 >> 3) << 11) | (252 >> 3))
+                     : uint16_t((((p[0] * 4) & 0xFF) >> 3) << 11 | (((p[1] * 4) & 0xFF) >> 2) << 5 |
+                                (((p[2] * 4) & 0xFF) >> 3));
       EXPECT_EQ(page[300], expected);
     } else {
       uint16_t raw;

@@ -126,7 +126,7 @@ void TrcRoom(Out& o, int k, int rooms, const Options& opt) {
   o.u32(0);  // end of portal data
   o.i32(RoomX(k)), o.i32(-777), o.i32(RoomZ(k)), o.i32(kRoomYBottom), o.i32(RoomYTop(k));
   o.u16(kSectorsZ), o.u16(kSectorsX);
-  o.u32(0xFF808080);  // room colour
+  o.u32(0xFF808080);   // room colour
   o.u16(1), o.u16(1);  // lights, statics
   o.u8(1), o.u8(2), o.u8(3), o.u8(4);
   o.u32(0x11111111), o.u32(0x22222222);
@@ -202,16 +202,16 @@ void Sections(Out& o, int code, const Options& opt) {
   const bool tr1 = code <= TUB;
   o.u32(kFloorDataWords);
   for (int i = 0; i < kFloorDataWords; ++i) o.u16(FloorDataWord(i));
-  Counted(o, 4, 2, 0x01);   // mesh data
-  Counted(o, 2, 4, 0x02);   // mesh pointers
+  Counted(o, 4, 2, 0x01);                      // mesh data
+  Counted(o, 2, 4, 0x02);                      // mesh pointers
   Counted(o, 2, code >= TR4 ? 40 : 32, 0x03);  // animations
-  Counted(o, 2, 6, 0x04);   // state changes
-  Counted(o, 2, 8, 0x05);   // anim dispatches
-  Counted(o, 3, 2, 0x06);   // anim commands
-  Counted(o, 2, 4, 0x07);   // mesh trees
-  Counted(o, 6, 2, 0x08);   // frames
+  Counted(o, 2, 6, 0x04);                      // state changes
+  Counted(o, 2, 8, 0x05);                      // anim dispatches
+  Counted(o, 3, 2, 0x06);                      // anim commands
+  Counted(o, 2, 4, 0x07);                      // mesh trees
+  Counted(o, 6, 2, 0x08);                      // frames
   Counted(o, 2, code == TRC ? 20 : 18, 0x09);  // moveables
-  Counted(o, 2, 32, 0x0A);  // static meshes
+  Counted(o, 2, 32, 0x0A);                     // static meshes
   const size_t textureBytes = code == TRC ? 40 : code == TR4 ? 38 : 20;
   if (code <= TRG) Counted(o, kObjectTextures, textureBytes, 0x0B);
   if (code == TR4) o.raw("SPR", 3);
@@ -219,12 +219,12 @@ void Sections(Out& o, int code, const Options& opt) {
   Counted(o, 2, 16, 0x0C);  // sprite textures
   Counted(o, 1, 8, 0x0D);   // sprite sequences
   if (code == TUB) Palette(o);
-  Counted(o, 1, 16, 0x0E);  // cameras
+  Counted(o, 1, 16, 0x0E);                   // cameras
   if (code >= TR4) Counted(o, 1, 40, 0x0F);  // flyby cameras
-  Counted(o, 1, 16, 0x10);  // sound sources
+  Counted(o, 1, 16, 0x10);                   // sound sources
   const uint32_t boxes = 2;
   Counted(o, boxes, tr1 ? 20 : 8, 0x11);
-  Counted(o, 3, 2, 0x12);  // overlaps
+  Counted(o, 3, 2, 0x12);                       // overlaps
   o.pattern((tr1 ? 6 : 10) * boxes * 2, 0x13);  // zones
   // animated textures: one range of two textures, 0 and 2
   o.u32(4);
@@ -268,8 +268,14 @@ void Sections(Out& o, int code, const Options& opt) {
 }  // namespace
 
 std::string FileName(int code) {
-  static const char* names[] = {"",           "fixture.phd", "fixture.tub", "fixture.tr2",
-                                "fixture.trg", "fixture.tr2", "fixture.tr4", "fixture.trc"};
+  static const char* names[] = {"",
+                                "fixture.phd",
+                                "fixture.tub",
+                                "fixture.tr2",
+                                "fixture.trg",
+                                "fixture.tr2",
+                                "fixture.tr4",
+                                "fixture.trc"};
   return names[code];
 }
 

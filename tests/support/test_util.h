@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -21,7 +21,8 @@ inline uint8_t LoadBytes(ruvik::Ttrlevel& level, const Bytes& file, const std::s
 }
 
 inline void WriteFile(const std::string& path, const Bytes& data) {
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), data.size());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(data.data()), data.size());
 }
 
 inline Bytes ReadFile(const std::string& path) {
@@ -39,7 +40,8 @@ struct TempDir {
   ~TempDir() { std::filesystem::remove_all(path); }
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename());
+    for (const auto& e : std::filesystem::directory_iterator(path))
+      names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;
   }
