@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the program and runs it. Until the window
-# exists this writes a demo level with the project's own writer and shows
-# the headless tool's summary of it.
+# Installs what is missing, builds the program and starts the window.
+# Usage: scripts/run.sh [LEVEL]. Without a level it opens a demo level made
+# by the project's own writer, so there is something to look at at once.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target ruvikinspect-cli
-demo=build/demo.tr2
-build/tools/ruvikinspect-cli demo "$demo"
-build/tools/ruvikinspect-cli info "$demo"
+cmake --build build -j "$(nproc)" --target ruvikinspect ruvikinspect-cli
+if [ $# -gt 0 ]; then
+  level=$(realpath "$1")
+else
+  level=build/demo.tr2
+  [ -f "$level" ] || build/tools/ruvikinspect-cli demo "$level" --code 3 >/dev/null
+fi
+exec build/app/ruvikinspect "$level"

@@ -1,0 +1,465 @@
+#include "app/main_window.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+#include <QToolBar>
+
+#include "app/pages.h"
+#include "app/sector_map_box.h"
+#include "app/window_logic.h"
+#include "level/messages.h"
+#include "level/zfile.h"
+#include "render/gl_panel.h"
+#include "render/textures.h"
+
+namespace ruvik {
+
+namespace {
+// Sets the hourglass pointer for the life of a long step.
+struct BusyCursor {
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+constexpr uint32_t kStartBackground = 0x808000;
+}  // namespace
+
+void GaugeProgress::SetProgress(int percent) {
+  bar->setValue(percent);
+  bar->repaint();
+}
+
+TForm1::TForm1(WindowOptions options)
+    : dialogs(options.dialogs ? std::move(options.dialogs) : MakeQtDialogs()),
+      programFolder(options.programFolder.isEmpty() ? QApplication::applicationDirPath()
+                                                    : options.programFolder),
+      settings("RuvikInspect", "RuvikInspect") {
+  if (!programFolder.endsWith('/')) programFolder += '/';
+  FormCreate(options.openGL);
+}
+
+TForm1::~TForm1() {
+  // The panel releases its device textures while the atlas and viewport live.
+  delete glPanel;
+  glPanel = nullptr;
+}
+
+void TForm1::FormCreate(bool openGL) {
+  setObjectName("Form1");
+  setWindowTitle("RuvikInspect - level inspector and editor for classic Tomb Raider");
+  setAcceptDrops(true);
+  resize(809, 609);
+  BuildLayout();
+
+  // Without an OpenGL 3.3 context the window opens without its 3D view.
+  const bool view = openGL && CreateDirect3D();
+  if (!view) {
+    ShowMessage("NO D3d 8.1 drivers installed!!");
+  } else {
+    viewport.SetCamera(&camera);
+    batches.Prepare(3);
+    for (int b = 1; b <= 2; ++b) {
+      batches.items[b].fillMode = FillMode::Wireframe;
+      batches.items[b].textureId = 8889;
+      batches.items[b].singleTexture = true;
+    }
+    viewport.batchList = &batches;
+    viewport.renderCallback = [this] { DrawScene(); };
+    viewport.SetBackgroundColor(kStartBackground);
+    glPanel = new GLPanel(viewport, atlas);
+    glPanel->setObjectName("GLPanel");
+    SetHint(glPanel, "Click sector, Item or static mesh");
+    panelLayout->addWidget(glPanel);
+    panelLayout->setCurrentWidget(glPanel);
+    connect(glPanel, &GLPanel::deviceReady, this, &TForm1::LoadHelperTextures);
+    GroupBox3->setParent(glPanel);
+  }
+  gauge = std::make_unique<GaugeProgress>(Gauge1);
+  // Numbers read and written the same on every system.
+  QLocale::setDefault(QLocale::c());
+  levelSession.SelectRoom(-1);
+  levelSession.findCursor = 1;
+  RestoreSettings();
+}
+
+void TForm1::BuildLayout() {
+  auto* toolBar = addToolBar("Tools");
+  toolBar->setObjectName("ActionToolBar1");
+  toolBar->setMovable(false);
+  menuBar()->setObjectName("MainMenu1");
+  actions.Build(WindowActions(), this, menuBar(), toolBar);
+  connect(actions.recentMenu, &QMenu::aboutToShow, this, &TForm1::RefreshRecentMenu);
+  Gauge1 = Named(new QProgressBar, "Gauge1");
+  Gauge1->setRange(0, 100);
+  Gauge1->setValue(0);
+  Gauge1->setFixedWidth(211);
+
+  Panel1 = new QWidget;
+  Panel1->setObjectName("Panel1");
+  panelLayout = new QStackedLayout(Panel1);
+  auto* noView = new QLabel("The 3D view needs OpenGL 3.3, which this system does not offer.");
+  noView->setObjectName("NoViewLabel");
+  noView->setAlignment(Qt::AlignCenter);
+  noView->setWordWrap(true);
+  panelLayout->addWidget(noView);
+  GroupBox3 = new SectorMapBox(noView);
+  connect(GroupBox3->Image1, &MapImage::mousePressed, this, &TForm1::Image1MouseDown);
+
+  PageControl1 = Named(new QTabWidget, "PageControl1");
+  rooms = new RoomsPage(*this);
+  items = new ItemsPage(*this);
+  floorDataPage = new FloorDataPage;
+  statics = new StaticMeshesPage(*this);
+  experiments = new ExperimentsPage(*this);
+  rooms->setObjectName("TabSheet1");
+  items->setObjectName("TabSheet2");
+  floorDataPage->setObjectName("TabSheet3");
+  statics->setObjectName("TabSheet4");
+  PageControl1->addTab(rooms, "Rooms");
+  PageControl1->addTab(items, "Items");
+  PageControl1->addTab(floorDataPage, "Floor Data");
+  PageControl1->addTab(statics, "Static Meshes");
+  // Pages the user cannot show: three empty ones and the experiments.
+  for (int i = 0; i < 3; ++i)
+    PageControl1->setTabVisible(PageControl1->addTab(new QWidget, ""), false);
+  PageControl1->setTabVisible(PageControl1->addTab(experiments, "Experiments"), false);
+  PageControl1->setCurrentIndex(0);
+  auto* memo4 = MakeMemo("Memo4");
+  memo4->setPlainText("Memo4");
+  memo4->setParent(this);
+  memo4->hide();
+
+  splitter = new QSplitter(Qt::Vertical);
+  splitter->setObjectName("Splitter1");
+  splitter->addWidget(Panel1);
+  splitter->addWidget(PageControl1);
+  splitter->setStretchFactor(0, 1);
+  splitter->setStretchFactor(1, 0);
+  splitter->setSizes({380, 195});
+  setCentralWidget(splitter);
+
+  statusBar()->setObjectName("StatusBar1");
+  statusPanel0 = new QLabel;
+  statusPanel0->setObjectName("StatusPanel0");
+  statusPanel0->setMinimumWidth(350);
+  statusPanel1 = new QLabel;
+  statusPanel1->setObjectName("StatusPanel1");
+  statusPanel1->setMinimumWidth(50);
+  statusBar()->addWidget(statusPanel0, 1);
+  statusBar()->addWidget(statusPanel1);
+  // Progress of loading and of the floor data pass; always in sight.
+  statusBar()->addPermanentWidget(Gauge1);
+}
+
+void TForm1::LoadHelperTextures() {
+  // Looked for in the current folder first, then beside the program.
+  if (!atlas.LoadFromFile(8888, "texture1.jpg") &&
+      !atlas.LoadFromFile(8888, (programFolder + "texture1.jpg").toStdString())) {
+    ShowMessage("Error loading texture #1");
+  }
+  atlas.LoadFromFile(8889, (programFolder + "colored.bmp").toStdString());
+  if (levelSession.IsOpen()) BuildTextures(levelSession.level, atlas, 0);
+  RebuildView();
+}
+
+void TForm1::DrawScene() {
+  gl.Clear(-1);
+  gl.LoadIdentity();
+  gl.Sort();
+  if (viewport.Device()) gl.Build(batches, *viewport.Device());
+}
+
+bool TForm1::event(QEvent* e) {
+  // The hint handler: the long part of the hint under the mouse in panel 0.
+  if (e->type() == QEvent::StatusTip) {
+    statusPanel0->setText(LongHint(static_cast<QStatusTipEvent*>(e)->tip()));
+    return true;
+  }
+  return QMainWindow::event(e);
+}
+
+// ---- Open, Save, Exit ----------------------------------------------------
+
+void TForm1::Open1Click() {
+  if (!MayDiscardLevel()) return;
+  const QString name =
+      dialogs->OpenLevelName(this, fileName.isEmpty() ? QString() : QFileInfo(fileName).path());
+  if (!name.isEmpty()) OpenLevel(name);
+}
+
+bool TForm1::OpenLevel(const QString& name) {
+  Session& s = levelSession;
+  const std::string file = name.toStdString();
+  {
+    BusyCursor busy;
+    uint8_t status = 0;
+    try {
+      s.level.gauge = gauge.get();
+      status = s.level.Load(file);
+    } catch (const std::exception& error) {
+      s.level.gauge = nullptr;
+      Gauge1->setValue(0);
+      ShowMessage(QString("Cannot open %1: %2").arg(name, error.what()).toStdString());
+      return false;
+    }
+    s.level.gauge = nullptr;
+    if (status != 0) {
+      Gauge1->setValue(0);
+      ShowMessage(OpenFailureText(name, status).toStdString());
+      return false;
+    }
+    if (glPanel && glPanel->DeviceReady()) {
+      glPanel->makeCurrent();
+      BuildTextures(s.level, atlas, 0);
+      glPanel->doneCurrent();
+    }
+    Gauge1->setValue(0);
+    setWindowTitle("PARSING FLOOR DATA...");
+    statusBar()->repaint();
+    try {
+      s.Rebuild((programFolder + "trcatalog.xml").toStdString(), gauge.get());
+    } catch (const std::exception& error) {
+      ShowMessage(QString("Error while reading %1: %2").arg(name, error.what()).toStdString());
+    }
+    Gauge1->setValue(0);
+  }
+  fileName = name;
+  setWindowTitle(CaptionFor(name));
+  SetModified(false);
+  AddRecent(QFileInfo(name).absoluteFilePath());
+  rooms->ListBox1->blockSignals(true);
+  rooms->ListBox1->clear();
+  for (const std::string& room : s.roomList) rooms->ListBox1->addItem(QString::fromStdString(room));
+  rooms->ListBox1->blockSignals(false);
+  statics->FillList(0);
+  items->FillLists(s);
+  items->SelectRow(s.itemList.empty() ? -1 : 0);
+  SelectRoom(s.roomList.empty() ? -1 : 0);
+  s.findCursor = 1;
+  return true;
+}
+
+bool TForm1::SaveWithChecks(const QString& target) {
+  if (!levelSession.IsOpen()) return false;
+  try {
+    BusyCursor busy;
+    if (levelSession.level.Save(target.toStdString()) != 0) {
+      ShowMessage(QString("Nothing to save in %1.").arg(target).toStdString());
+      return false;
+    }
+  } catch (const std::exception& error) {
+    ShowMessage(QString("Cannot save %1: %2").arg(target, error.what()).toStdString());
+    return false;
+  }
+  fileName = target;
+  setWindowTitle(CaptionFor(target));
+  SetModified(false);
+  AddRecent(QFileInfo(target).absoluteFilePath());
+  return true;
+}
+
+bool TForm1::SaveLevel(const QString& target) { return SaveWithChecks(target); }
+
+void TForm1::Save1Click() {
+  if (levelSession.IsOpen()) SaveWithChecks(fileName);
+}
+
+void TForm1::SaveAs1Click() {
+  if (!levelSession.IsOpen()) return;
+  const QString name = dialogs->SaveLevelName(this, fileName);
+  if (!name.isEmpty()) SaveWithChecks(name);
+}
+
+bool TForm1::MayDiscardLevel() {
+  if (!isWindowModified()) return true;
+  switch (dialogs->AskUnsaved(this, fileName)) {
+    case UnsavedAnswer::Save:
+      return SaveWithChecks(fileName);
+    case UnsavedAnswer::Discard:
+      return true;
+    case UnsavedAnswer::Cancel:
+      return false;
+  }
+  return false;
+}
+
+void TForm1::SetModified(bool modified) { setWindowModified(modified); }
+
+void TForm1::LevelChanged() { SetModified(true); }
+
+void TForm1::Exit1Click() { close(); }
+
+void TForm1::closeEvent(QCloseEvent* e) {
+  if (!MayDiscardLevel()) {
+    e->ignore();
+    return;
+  }
+  SaveSettings();
+  e->accept();
+}
+
+void TForm1::About1Click() { dialogs->About(this); }
+
+void TForm1::ExportView1Click() {
+  if (!glPanel) return;
+  QString suggested =
+      fileName.isEmpty() ? QString("view.png") : QFileInfo(fileName).completeBaseName() + ".png";
+  const QString name = dialogs->SaveImageName(this, suggested);
+  if (name.isEmpty()) return;
+  if (!glPanel->grabFramebuffer().save(name, "PNG"))
+    ShowMessage(QString("Cannot write %1.").arg(name).toStdString());
+}
+
+void TForm1::Undo1Click() {}
+void TForm1::Redo1Click() {}
+
+// ---- Drag and drop, recent files, settings --------------------------------
+
+void TForm1::dragEnterEvent(QDragEnterEvent* e) {
+  const QMimeData* mime = e->mimeData();
+  if (mime->hasUrls() && !mime->urls().isEmpty() && mime->urls().first().isLocalFile())
+    e->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* e) {
+  const QList<QUrl> urls = e->mimeData()->urls();
+  if (urls.isEmpty() || !urls.first().isLocalFile()) return;
+  e->acceptProposedAction();
+  if (MayDiscardLevel()) OpenLevel(urls.first().toLocalFile());
+}
+
+QStringList TForm1::RecentFiles() const { return settings.value("recentFiles").toStringList(); }
+
+void TForm1::AddRecent(const QString& path) {
+  settings.setValue("recentFiles", AddRecentFile(RecentFiles(), path));
+}
+
+void TForm1::RefreshRecentMenu() {
+  QMenu* menu = actions.recentMenu;
+  menu->clear();
+  for (const QString& path : RecentFiles()) {
+    menu->addAction(path, this, [this, path] {
+      if (MayDiscardLevel()) OpenLevel(path);
+    });
+  }
+  if (menu->isEmpty()) menu->addAction("(none)")->setEnabled(false);
+}
+
+namespace {
+const char* const kViewOptions[] = {"HideStaticMesh1",   "HideItems1",        "WireframeRoom1",
+                                    "WireframeObjects1", "HideRoomsGridbox1", "TexturedRoom1"};
+}
+
+void TForm1::RestoreSettings() {
+  restoreGeometry(settings.value("window/geometry").toByteArray());
+  splitter->restoreState(settings.value("window/splitter").toByteArray());
+  for (const char* name : kViewOptions)
+    actions.Action(name)->setChecked(settings.value(QString("view/") + name, false).toBool());
+  GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
+  rooms->CheckBox1->setChecked(settings.value("view/automatic", true).toBool());
+  SetBackground(settings.value("view/background", kStartBackground).toUInt());
+}
+
+void TForm1::SaveSettings() {
+  settings.setValue("window/geometry", saveGeometry());
+  settings.setValue("window/splitter", splitter->saveState());
+  for (const char* name : kViewOptions)
+    settings.setValue(QString("view/") + name, actions.Action(name)->isChecked());
+  settings.setValue("view/automatic", rooms->CheckBox1->isChecked());
+  settings.setValue("view/background", background);
+}
+
+// ---- View menu --------------------------------------------------------------
+
+void TForm1::HideStaticMesh1Click() { RebuildView(); }
+void TForm1::HideItems1Click() { RebuildView(); }
+void TForm1::WireframeRoom1Click() { RebuildView(); }
+void TForm1::WireframeObjects1Click() { RebuildView(); }
+void TForm1::TexturedRoom1Click() { RebuildView(); }
+
+void TForm1::HideRoomsGridbox1Click() {
+  GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
+}
+
+void TForm1::SetBackground(uint32_t colour) {
+  background = colour;
+  if (glPanel) viewport.SetBackgroundColor(colour);
+}
+
+void TForm1::BackgroundcolorWhite1Click() { SetBackground(0xFFFFFF); }
+void TForm1::BackgroundcolorBlack1Click() { SetBackground(0x000000); }
+void TForm1::BackgroundcolorBlue1Click() { SetBackground(0xFF0000); }
+
+void TForm1::RebuildView() {
+  if (glPanel) viewport.Rebuild();
+}
+
+void TForm1::CenterCamera() {
+  if (glPanel) viewport.FitView();
+}
+
+// ---- Selection ------------------------------------------------------------------
+
+void TForm1::SelectRoom(int room) {
+  {
+    QSignalBlocker block(rooms->ListBox1);
+    rooms->ListBox1->setCurrentRow(room);
+  }
+  ListBox1Click();
+}
+
+void TForm1::SelectItem(int item) {
+  items->SelectRow(item);
+  items->ListBox2Click();
+}
+
+void TForm1::ListBox1Click() {
+  Session& s = levelSession;
+  if (!s.IsOpen()) return;
+  const int r = rooms->ListBox1->currentRow();
+  if (r < 0 || r >= s.level.numRooms) return;
+  s.SelectRoom(r);
+  statics->FillList(s.level.rooms[r].numStatics);
+  rooms->ShowRoom(s.level, r);
+  RebuildView();
+  if (rooms->CheckBox1->isChecked()) CenterCamera();
+}
+
+void TForm1::SetSectorStatus(const QString& text) { statusPanel1->setText(text); }
+
+void TForm1::ShowSector(int column, int row) {
+  Session& s = levelSession;
+  s.selectedColumn = column;
+  s.selectedRow = row;
+  SetSectorStatus(SectorStatus(column, row));
+  floorDataPage->ShowSector(s.SectorFloorData(column, row));
+}
+
+void TForm1::ShowFoundSector(const SearchResult& result) {
+  if (!result.found) {
+    if (!result.message.empty()) ShowMessage(result.message);
+    return;
+  }
+  SelectRoom(result.room);
+  ShowSector(result.column, result.row);
+}
+
+void TForm1::Image1MouseDown(Qt::MouseButtons buttons, int x, int y) {
+  if (!levelSession.IsOpen() || !(buttons & Qt::LeftButton)) return;
+  (void)x;
+  (void)y;
+}
+
+}  // namespace ruvik

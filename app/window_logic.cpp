@@ -1,0 +1,52 @@
+#include "app/window_logic.h"
+
+namespace ruvik {
+
+QString LongHint(const QString& hint) {
+  const qsizetype bar = hint.indexOf('|');
+  return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+QString ShortHint(const QString& hint) {
+  const qsizetype bar = hint.indexOf('|');
+  return bar < 0 ? hint : hint.left(bar);
+}
+
+QStringList AddRecentFile(QStringList recent, const QString& path, int limit) {
+  recent.removeAll(path);
+  recent.prepend(path);
+  while (recent.size() > limit) recent.removeLast();
+  return recent;
+}
+
+std::array<bool, 4> RoomFlagChecks(uint16_t flags) {
+  std::array<bool, 4> checks{};
+  for (size_t i = 0; i < checks.size(); ++i) checks[i] = (flags & kRoomFlagBits[i]) != 0;
+  return checks;
+}
+
+int WeatherChoice(uint16_t word) { return word <= 2 ? word : -1; }
+
+uint16_t WeatherWord(const uint8_t (&trcHeader)[32]) {
+  return static_cast<uint16_t>(trcHeader[2] | (trcHeader[3] << 8));
+}
+
+QString SectorStatus(int column, int row) {
+  return QStringLiteral("Column:%1 Row:%2").arg(column).arg(row);
+}
+
+QString CaptionFor(const QString& fileName) { return fileName + QStringLiteral("[*]"); }
+
+QString OpenFailureText(const QString& fileName, int status) {
+  switch (status) {
+    case 1:
+      return QStringLiteral("Cannot open %1: no such file.").arg(fileName);
+    case 2:
+      return QStringLiteral("Cannot open %1: it is not a Tomb Raider level (unknown signature).")
+          .arg(fileName);
+    default:
+      return QStringLiteral("Cannot open %1.").arg(fileName);
+  }
+}
+
+}  // namespace ruvik

@@ -1,0 +1,41 @@
+// Small rules of the main window that need no window: hints, recent files,
+// the room flag boxes, the weather choice and the caption.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <cstdint>
+
+namespace ruvik {
+
+// The long part of a hint: the text after "|", or the whole hint.
+QString LongHint(const QString& hint);
+// The short part: the text before "|", or the whole hint.
+QString ShortHint(const QString& hint);
+
+// Puts `path` first in the list of recent levels, without duplicates, and
+// keeps at most `limit` entries.
+QStringList AddRecentFile(QStringList recent, const QString& path, int limit = 8);
+
+// "Water Enabled", "Sky Enabled", "Outdoor Enabled", "QuickSand Enabled"
+// from the low byte of a room's flags (bits 0x01, 0x08, 0x20, 0x80).
+std::array<bool, 4> RoomFlagChecks(uint16_t flags);
+inline constexpr std::array<uint8_t, 4> kRoomFlagBits = {0x01, 0x08, 0x20, 0x80};
+
+// The weather radio button to check for a weather word: 0 "Normal",
+// 1 "Raining", 2 "Snowing"; -1 leaves them as they are.
+int WeatherChoice(uint16_t weatherWord);
+// The weather word of a level: the second 16-bit word of the TRC header.
+uint16_t WeatherWord(const uint8_t (&trcHeader)[32]);
+
+// "Column:<c> Row:<r>", the status bar's sector text.
+QString SectorStatus(int column, int row);
+
+// The caption of the window for an open file ("[*]" marks unsaved edits).
+QString CaptionFor(const QString& fileName);
+
+// Text of the reason a level did not open, for a load status 1 or 2.
+QString OpenFailureText(const QString& fileName, int status);
+
+}  // namespace ruvik
