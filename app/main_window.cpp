@@ -37,8 +37,14 @@ constexpr uint32_t kStartBackground = 0x808000;
 }  // namespace
 
 void GaugeProgress::SetProgress(int percent) {
+  // A drawn gauge costs a whole window composition: it is drawn at most ten
+  // times a second, the first time a tenth of a second into a step, so a
+  // short step is not slowed down by its own progress.
+  if (!shown.isValid()) shown.start();
+  if (shown.elapsed() < 100 || bar->value() == percent) return;
   bar->setValue(percent);
   bar->repaint();
+  shown.start();
 }
 
 TForm1::TForm1(WindowOptions options)
@@ -205,6 +211,7 @@ bool TForm1::OpenLevel(const QString& name) {
   {
     BusyCursor busy;
     uint8_t status = 0;
+    gauge->Start();
     try {
       s.level.gauge = gauge.get();
       status = s.level.Load(file);
@@ -227,7 +234,6 @@ bool TForm1::OpenLevel(const QString& name) {
     }
     Gauge1->setValue(0);
     setWindowTitle("PARSING FLOOR DATA...");
-    statusBar()->repaint();
     try {
       s.Rebuild((programFolder + "trcatalog.xml").toStdString(), gauge.get());
     } catch (const std::exception& error) {

@@ -3,6 +3,7 @@
 // controls, calls the inspector or the view, and refreshes what changed.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QSettings>
 #include <memory>
@@ -34,9 +35,12 @@ class GaugeProgress : public LevelProgress {
  public:
   explicit GaugeProgress(QProgressBar* progressBar) : bar(progressBar) {}
   void SetProgress(int percent) override;
+  // A new long step begins.
+  void Start() { shown.start(); }
 
  private:
   QProgressBar* bar;
+  QElapsedTimer shown;
 };
 
 struct WindowOptions {
