@@ -284,3 +284,251 @@ TEST(ItemNudge, AiObjectMoveIsRecordedUnderItsCombinedIndex) {
 }
 
 }  // namespace
+
+namespace {
+
+class StaticEdits : public ::testing::TestWithParam<int32_t> {
+ protected:
+  void SetUp() override { MakeLevel(s, GetParam()); }
+  bool Tr1() const { return GetParam() <= kTR1Addon; }
+  Session s;
+};
+
+// One static command: what it does to the form the level keeps.
+struct StaticCase {
+  const char* name;
+  std::function<Change(Session&, int, int)> run;
+  std::function<void(RoomStatic18&, RoomStatic20&, bool tr1)> expect;
+};
+
+const StaticCase kStaticCases[] = {
+    {"Id", [](Session& s, int r, int k) { return ChangeStaticId(s, r, k, 0x10007); },
+     [](RoomStatic18& a, RoomStatic20& b, bool) { a.objectId = b.objectId = 7; }},
+    {"X", [](Session& s, int r, int k) { return ChangeStaticX(s, r, k, -3); },
+     [](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.x : b.x) = -1536; }},
+    {"Y", [](Session& s, int r, int k) { return ChangeStaticY(s, r, k, 5); },
+     [](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.y : b.y) = 1280; }},
+    {"Z", [](Session& s, int r, int k) { return ChangeStaticZ(s, r, k, 0x00400000); },
+     [](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.z : b.z) = INT32_MIN; }},
+    {"Rotate", [](Session& s, int r, int k) { return RotateStatic(s, r, k); },
+     [](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.rotation : b.rotation) = 0x2100; }},
+};
+
+TEST_P(StaticEdits, EachCommandChangesTheKeptFormAndUndoesExactly) {
+  for (const StaticCase& c : kStaticCases) {
+    SCOPED_TRACE(c.name);
+    MakeLevel(s, GetParam());
+    const std::string before = Fingerprint(s.level);
+    RoomStatic18 a = s.level.rooms[1].statics18[2];
+    RoomStatic20 b = s.level.rooms[1].statics20[2];
+    c.expect(a, b, Tr1());
+    const Change change = c.run(s, 1, 2);
+    EXPECT_TRUE(change.applied && change.modified);
+    EXPECT_EQ(change.refresh, kRefreshScene);
+    EXPECT_EQ(change.page, EditPage::kStaticMeshes);
+    EXPECT_TRUE(SameBytes(s.level.rooms[1].statics18[2], a));
+    EXPECT_TRUE(SameBytes(s.level.rooms[1].statics20[2], b));
+    const std::string after = Fingerprint(s.level);
+    const Change undo = UndoEdit(s);
+    EXPECT_EQ(undo.room, 1);
+    EXPECT_EQ(undo.staticIndex, 2);
+    EXPECT_TRUE(undo.refresh & kRefreshStaticInfo);
+    EXPECT_EQ(Fingerprint(s.level), before);
+    RedoEdit(s);
+    EXPECT_EQ(Fingerprint(s.level), after);
+  }
+}
+
+TEST_P(StaticEdits, TheStaticBoxesShowTheMovedStatic) {
+  ChangeStaticX(s, 0, 1, 3);
+  ChangeStaticY(s, 0, 1, -2);
+  ChangeStaticZ(s, 0, 1, 4);
+  s.SelectRoom(0);
+  StaticInfo info;
+  ASSERT_TRUE(s.SelectStatic(1, info));
+  EXPECT_EQ(info.x, 3);
+  EXPECT_EQ(info.y, -2);
+  EXPECT_EQ(info.z, 4);
+}
+
+TEST_P(StaticEdits, CommandsWithoutAStaticChangeNothing) {
+  const std::string before = Fingerprint(s.level);
+  const std::pair<int, int> targets[] = {{-1, 0}, {0, -1}, {0, 2}, {1, 3}, {3, 0}, {1 << 16, 0}};
+  for (auto [r, k] : targets) {
+    SCOPED_TRACE(std::to_string(r) + "," + std::to_string(k));
+    for (const StaticCase& c : kStaticCases) EXPECT_FALSE(c.run(s, r, k).applied) << c.name;
+    EXPECT_FALSE(DuplicateStatic(s, r, k).applied);
+  }
+  EXPECT_EQ(Fingerprint(s.level), before);
+  EXPECT_EQ(s.history.Size(), 0u);
+}
+
+TEST_P(StaticEdits, DuplicateAppendsAWholeCopy) {
+  s.SelectRoom(1);
+  StaticInfo info;
+  ASSERT_TRUE(s.SelectStatic(1, info));
+  ChangeStaticX(s, 1, 1, 9);
+  const RoomStatic18 a = s.level.rooms[1].statics18[1];
+  const RoomStatic20 b = s.level.rooms[1].statics20[1];
+  const Change c = DuplicateStatic(s, 1, 1);
+  ASSERT_TRUE(c.applied);
+  EXPECT_EQ(c.refresh, kRefreshStaticList | kRefreshScene);
+  EXPECT_EQ(c.staticIndex, 3);
+  const troom& room = s.level.rooms[1];
+  ASSERT_EQ(room.numStatics, 4);
+  ASSERT_EQ(room.statics18.size(), 4u);
+  ASSERT_EQ(room.statics20.size(), 4u);
+  // Both forms are filled, whichever the level keeps and saves.
+  EXPECT_TRUE(SameBytes(room.statics18[3], a));
+  EXPECT_TRUE(SameBytes(room.statics20[3], b));
+  EXPECT_EQ(s.selectedStatic, -1);
+  StaticInfo copy;
+  ASSERT_TRUE(ShowStaticInfo(room, 3, copy, Tr1()));
+  EXPECT_EQ(copy.x, 9);
+  EXPECT_EQ(copy.objectId, 21);
+
+  UndoEdit(s);
+  EXPECT_EQ(room.numStatics, 3);
+  EXPECT_EQ(room.statics18.size(), 3u);
+  EXPECT_EQ(room.statics20.size(), 3u);
+}
+
+TEST_P(StaticEdits, DuplicateStopsAtFiftyStaticsWithAMessage) {
+  for (int k = 2; k < kMaxRoomStatics; ++k) ASSERT_TRUE(DuplicateStatic(s, 0, 0).applied);
+  ASSERT_EQ(s.level.rooms[0].numStatics, kMaxRoomStatics);
+  const std::string before = Fingerprint(s.level);
+  const size_t edits = s.history.Size();
+  const Change c = DuplicateStatic(s, 0, 0);
+  EXPECT_FALSE(c.applied);
+  EXPECT_FALSE(c.modified);
+  EXPECT_EQ(
+      c.message,
+      "This room already holds 50 static meshes, the most a room can hold: no copy was made.");
+  EXPECT_EQ(Fingerprint(s.level), before);
+  EXPECT_EQ(s.history.Size(), edits);
+}
+
+INSTANTIATE_TEST_SUITE_P(Games, StaticEdits, ::testing::Values(kTR1, kTR1Addon, kTR2, kTR4, kTRC),
+                         [](const auto& p) {
+                           return std::string(GameName(p.param)) + std::to_string(p.param);
+                         });
+
+// ---- room flags, weather, hidden page ----
+
+struct FlagCase {
+  uint8_t bit;
+  bool on;
+  uint16_t expected;  // from 0x0049
+};
+
+class RoomFlagEdits : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(RoomFlagEdits, OneBitOfTheLowByteChanges) {
+  Session s;
+  MakeLevel(s, kTR4);
+  const FlagCase f = GetParam();
+  s.level.rooms[2].flags = 0xA549;
+  const Change c = SetRoomFlag(s, 2, f.bit, f.on);
+  EXPECT_TRUE(c.applied);
+  EXPECT_EQ(s.level.rooms[2].flags, 0xA500 | f.expected);
+  EXPECT_EQ(c.modified, f.expected != 0x49);
+  EXPECT_EQ(c.refresh, kRefreshRoomInfo);
+  EXPECT_EQ(s.level.rooms[1].flags, 0x0049);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bits, RoomFlagEdits,
+                         ::testing::Values(FlagCase{kRoomFlagWater, false, 0x48},
+                                           FlagCase{kRoomFlagWater, true, 0x49},
+                                           FlagCase{kRoomFlagSky, false, 0x41},
+                                           FlagCase{kRoomFlagSky, true, 0x49},
+                                           FlagCase{kRoomFlagOutdoor, true, 0x69},
+                                           FlagCase{kRoomFlagOutdoor, false, 0x49},
+                                           FlagCase{kRoomFlagQuicksand, true, 0xC9},
+                                           FlagCase{kRoomFlagQuicksand, false, 0x49}));
+
+TEST(RoomFlags, WritingBackTheShownValueRecordsNothing) {
+  // The room selection sets the check boxes, whose handlers write back.
+  Session s;
+  MakeLevel(s, kTR2);
+  for (uint8_t bit : {kRoomFlagWater, kRoomFlagSky, kRoomFlagOutdoor, kRoomFlagQuicksand}) {
+    const bool on = s.level.rooms[0].flags & bit;
+    EXPECT_FALSE(SetRoomFlag(s, 0, bit, on).modified);
+  }
+  EXPECT_EQ(s.history.Size(), 0u);
+  EXPECT_FALSE(s.history.IsModified());
+  EXPECT_FALSE(SetRoomFlag(s, -1, kRoomFlagWater, true).applied);
+  EXPECT_FALSE(SetRoomFlag(s, edit_test::kRooms, kRoomFlagWater, true).applied);
+  Session closed;
+  EXPECT_FALSE(SetRoomFlag(closed, 0, kRoomFlagSky, true).applied);
+
+  SetRoomFlag(s, 1, kRoomFlagWater, false);
+  const Change undo = UndoEdit(s);
+  EXPECT_EQ(undo.room, 1);
+  EXPECT_EQ(undo.refresh, kRefreshRoomFlags | kRefreshRoomInfo);
+  EXPECT_EQ(s.level.rooms[1].flags, 0x0049);
+}
+
+TEST(Weather, WordOfTheHeaderForEveryGame) {
+  for (int32_t version : {kTR1, kTR3, kTR4, kTRC}) {
+    Session s;
+    MakeLevel(s, version);
+    s.level.trcHeader[0] = 0x77;
+    s.level.trcHeader[4] = 0x88;
+    EXPECT_TRUE(SetWeather(s, 2).modified);
+    EXPECT_EQ(Weather(s.level), 2);
+    EXPECT_EQ(s.level.trcHeader[2], 2);
+    EXPECT_EQ(s.level.trcHeader[3], 0);
+    EXPECT_EQ(s.level.trcHeader[0], 0x77);
+    EXPECT_EQ(s.level.trcHeader[4], 0x88);
+    EXPECT_FALSE(SetWeather(s, 2).modified);
+    SetWeather(s, 1);
+    EXPECT_EQ(UndoEdit(s).refresh, kRefreshWeather);
+    EXPECT_EQ(Weather(s.level), 2);
+  }
+  Session closed;
+  EXPECT_FALSE(SetWeather(closed, 1).applied);
+}
+
+TEST(TrcRoomPage, ThirteenSignedLines) {
+  Session s;
+  MakeLevel(s, kTRC);
+  troom& r = s.level.rooms[1];
+  r.reverbWater[0] = 1, r.reverbWater[1] = 2, r.reverbWater[2] = 3, r.reverbWater[3] = 4;
+  r.filler2 = 5, r.nullRoomMarker = 6, r.separator2 = 7, r.roomYTop = 8, r.roomYBottom = 9;
+  r.layerOffset = 10, r.verticesOffset = 11, r.polyOffset = 12, r.polyOffset2 = 13;
+  r.vertexDataSize = 0x80000000u;
+  EXPECT_EQ(TrcRoomLines(r),
+            (Lines{"Unknown1: -101", "Unknown2: 67305985", "Unknown3: -2", "Unknown4: 5",
+                   "Unknown6: 6", "Unknown7: 7", "Unknown9: 8", "Unknown10: 9", "Unknown11: 10",
+                   "Unknown12: 11", "Unknown13: 12", "Unknown14: 13", "Unknown15: -2147483648"}));
+  EXPECT_EQ(TrcRoomLineValue(s.level, 1, 2), -2);
+  EXPECT_EQ(TrcRoomLineValue(s.level, 1, 12), INT32_MIN);
+  EXPECT_FALSE(TrcRoomLineValue(s.level, 1, 13));
+  EXPECT_FALSE(TrcRoomLineValue(s.level, 1, -1));
+  EXPECT_FALSE(TrcRoomLineValue(s.level, 3, 0));
+}
+
+TEST(TrcRoomPage, EditWritesTheLinesField) {
+  Session s;
+  MakeLevel(s, kTRC);
+  for (int line = 0; line < kTrcRoomLines; ++line) {
+    SCOPED_TRACE(line);
+    const std::string before = Fingerprint(s.level);
+    const Change c = SetTrcRoomField(s, 2, line, -1000 - line);
+    EXPECT_TRUE(c.modified);
+    EXPECT_EQ(c.refresh, kRefreshTrcRoomLines);
+    EXPECT_EQ(TrcRoomLineValue(s.level, 2, line), -1000 - line);
+    const std::string shown = TrcRoomLines(s.level.rooms[2])[line];
+    EXPECT_EQ(shown.substr(shown.find(' ') + 1), std::to_string(-1000 - line));
+    UndoEdit(s);
+    EXPECT_EQ(Fingerprint(s.level), before);
+    RedoEdit(s);
+  }
+  const std::string before = Fingerprint(s.level);
+  EXPECT_FALSE(SetTrcRoomField(s, 2, -1, 5).applied);
+  EXPECT_FALSE(SetTrcRoomField(s, 2, kTrcRoomLines, 5).applied);
+  EXPECT_FALSE(SetTrcRoomField(s, -1, 0, 5).applied);
+  EXPECT_EQ(Fingerprint(s.level), before);
+}
+
+}  // namespace
