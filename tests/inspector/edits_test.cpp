@@ -532,3 +532,20 @@ TEST(TrcRoomPage, EditWritesTheLinesField) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ItemDuplicate, StopsWhereTheCombinedIndexEnds) {
+  Session s;
+  MakeLevel(s, kTR4);
+  s.level.SetItemCount(kMaxCombinedItems - kAiObjects - 1);
+  ASSERT_TRUE(DuplicateItem(s, 0).applied);
+  ASSERT_EQ(CombinedItemCount(s.level), kMaxCombinedItems);
+  EXPECT_EQ(s.itemList.back(), "Horse.-65535");
+  const Change c = DuplicateItem(s, 0);
+  EXPECT_FALSE(c.applied);
+  EXPECT_EQ(c.message, "The level already holds as many items as it can: no copy was made.");
+  EXPECT_EQ(CombinedItemCount(s.level), kMaxCombinedItems);
+}
+
+}  // namespace
