@@ -107,8 +107,10 @@ QImage OffscreenScene::RenderRoom(const Session& session, const ViewOptions& opt
   g->fbo->bind();
   viewport.renderCallback = [&] { RenderScene(gl, session, options, state, batches, g->device); };
   // As the room list does: rebuild, then centre on the room just drawn.
-  viewport.Rebuild();
-  CenterCamera(viewport, state.frame);
+  viewport.sceneBuilt = 0;
+  viewport.Render();
+  CenterCameraBox(viewport, state.frame);
+  viewport.Render();
   g->context.functions()->glFinish();
   return g->fbo->toImage().convertToFormat(QImage::Format_RGB32);
 }

@@ -77,7 +77,8 @@ void CenterCameraBox(TGLViewport& viewport, const RoomFrame& f) {
 
 void CenterCamera(TGLViewport& viewport, const RoomFrame& frame) {
   CenterCameraBox(viewport, frame);
-  viewport.Render();
+  // One frame, drawn by the panel when it can (its context current).
+  viewport.DrawFrame();
 }
 
 }  // namespace ruvik

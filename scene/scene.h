@@ -47,7 +47,7 @@ void PrepareSceneBatches(TVertexBuffer_array& batches);
 // Copies the frame's box into the viewport's scene box and fits the camera
 // to it (the frame is the room drawn last: rebuild before centring).
 void CenterCameraBox(TGLViewport& viewport, const RoomFrame& frame);
-// CenterCameraBox, then one frame.
+// CenterCameraBox, then one frame (asked of the panel, drawn at once without one).
 void CenterCamera(TGLViewport& viewport, const RoomFrame& frame);
 
 }  // namespace ruvik
