@@ -150,6 +150,7 @@ TEST(SceneGL, TexturedRoomOptionChangesThePicture) {
 
 }  // namespace
 
+extern "C" const char* __asan_default_options();
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv) {
