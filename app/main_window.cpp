@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 
 #include "app/pages.h"
@@ -23,6 +25,8 @@
 #include "level/zfile.h"
 #include "render/gl_panel.h"
 #include "render/textures.h"
+#include "scene/helper_images.h"
+#include "scene/navigation.h"
 
 namespace ruvik {
 
@@ -75,12 +79,7 @@ void TForm1::FormCreate(bool openGL) {
     ShowMessage("NO D3d 8.1 drivers installed!!");
   } else {
     viewport.SetCamera(&camera);
-    batches.Prepare(3);
-    for (int b = 1; b <= 2; ++b) {
-      batches.items[b].fillMode = FillMode::Wireframe;
-      batches.items[b].textureId = 8889;
-      batches.items[b].singleTexture = true;
-    }
+    PrepareSceneBatches(batches);
     viewport.batchList = &batches;
     viewport.renderCallback = [this] { DrawScene(); };
     viewport.SetBackgroundColor(kStartBackground);
@@ -90,8 +89,14 @@ void TForm1::FormCreate(bool openGL) {
     panelLayout->addWidget(glPanel);
     panelLayout->setCurrentWidget(glPanel);
     connect(glPanel, &GLPanel::deviceReady, this, &TForm1::LoadHelperTextures);
+    connect(glPanel, &GLPanel::mousePressed, this, [this](QMouseEvent* e) {
+      const QPoint p = e->position().toPoint();
+      Panel1MouseDown(e->buttons(), p.x(), p.y());
+    });
     GroupBox3->setParent(glPanel);
   }
+  // The window sees key presses before its controls.
+  QApplication::instance()->installEventFilter(this);
   gauge = std::make_unique<GaugeProgress>(Gauge1);
   // Numbers read and written the same on every system.
   QLocale::setDefault(QLocale::c());
@@ -170,21 +175,43 @@ void TForm1::BuildLayout() {
 }
 
 void TForm1::LoadHelperTextures() {
-  // Looked for in the current folder first, then beside the program.
-  if (!atlas.LoadFromFile(8888, "texture1.jpg") &&
-      !atlas.LoadFromFile(8888, (programFolder + "texture1.jpg").toStdString())) {
-    ShowMessage("Error loading texture #1");
-  }
-  atlas.LoadFromFile(8889, (programFolder + "colored.bmp").toStdString());
+  ruvik::LoadHelperTextures(atlas, programFolder.toStdString());
+  gl.SetTexture(kTexturedRoomTexture);  // the layer's default texture
   if (levelSession.IsOpen()) BuildTextures(levelSession.level, atlas, 0);
   RebuildView();
 }
 
+ViewOptions TForm1::Options() const {
+  ViewOptions o;
+  o.hideStaticMesh = actions.Action("HideStaticMesh1")->isChecked();
+  o.hideItems = actions.Action("HideItems1")->isChecked();
+  o.wireframeRoom = actions.Action("WireframeRoom1")->isChecked();
+  o.wireframeObjects = actions.Action("WireframeObjects1")->isChecked();
+  o.hideRoomsGridbox = actions.Action("HideRoomsGridbox1")->isChecked();
+  o.texturedRoom = actions.Action("TexturedRoom1")->isChecked();
+  return o;
+}
+
 void TForm1::DrawScene() {
-  gl.Clear(-1);
-  gl.LoadIdentity();
-  gl.Sort();
-  if (viewport.Device()) gl.Build(batches, *viewport.Device());
+  if (!viewport.Device()) return;
+  // Messages of the scene (a missing object) wait until the frame is drawn:
+  // no message box opens inside a paint.
+  auto messages = std::make_shared<std::vector<std::string>>();
+  const MessageHandler previous =
+      SetMessageHandler([messages](const std::string& text) { messages->push_back(text); });
+  RenderScene(gl, levelSession, Options(), scene, batches, *viewport.Device());
+  SetMessageHandler(previous);
+  if (!scene.sectorMap.isNull()) GroupBox3->SetPicture(scene.sectorMap);
+  if (!messages->empty()) {
+    QTimer::singleShot(0, this, [messages] {
+      for (const std::string& text : *messages) ShowMessage(text);
+    });
+  }
+}
+
+void TForm1::UpdateMap() {
+  const QImage map = DrawSectorMap(levelSession, levelSession.selectedRoom);
+  if (!map.isNull()) GroupBox3->SetPicture(map);
 }
 
 bool TForm1::event(QEvent* e) {
@@ -232,6 +259,7 @@ bool TForm1::OpenLevel(const QString& name) {
       BuildTextures(s.level, atlas, 0);
       glPanel->doneCurrent();
     }
+    PrepareScene(scene, s.level);
     Gauge1->setValue(0);
     setWindowTitle("PARSING FLOOR DATA...");
     try {
@@ -243,7 +271,7 @@ bool TForm1::OpenLevel(const QString& name) {
   }
   fileName = name;
   setWindowTitle(CaptionFor(name));
-  SetModified(false);
+  UpdateEditState();
   AddRecent(QFileInfo(name).absoluteFilePath());
   rooms->ListBox1->blockSignals(true);
   rooms->ListBox1->clear();
@@ -261,7 +289,7 @@ bool TForm1::SaveWithChecks(const QString& target) {
   if (!levelSession.IsOpen()) return false;
   try {
     BusyCursor busy;
-    if (levelSession.level.Save(target.toStdString()) != 0) {
+    if (levelSession.Save(target.toStdString()) != 0) {
       ShowMessage(QString("Nothing to save in %1.").arg(target).toStdString());
       return false;
     }
@@ -271,7 +299,7 @@ bool TForm1::SaveWithChecks(const QString& target) {
   }
   fileName = target;
   setWindowTitle(CaptionFor(target));
-  SetModified(false);
+  UpdateEditState();
   AddRecent(QFileInfo(target).absoluteFilePath());
   return true;
 }
@@ -301,9 +329,19 @@ bool TForm1::MayDiscardLevel() {
   return false;
 }
 
-void TForm1::SetModified(bool modified) { setWindowModified(modified); }
-
-void TForm1::LevelChanged() { SetModified(true); }
+void TForm1::UpdateEditState() {
+  const EditHistory& h = levelSession.history;
+  setWindowModified(levelSession.IsOpen() && h.IsModified());
+  QAction* undo = actions.Action("Undo1");
+  QAction* redo = actions.Action("Redo1");
+  undo->setEnabled(h.CanUndo());
+  redo->setEnabled(h.CanRedo());
+  actions.Action("Redo2")->setEnabled(h.CanRedo());
+  undo->setText(h.CanUndo() ? QString("&Undo %1").arg(QString::fromStdString(h.UndoName()))
+                            : QString("&Undo"));
+  redo->setText(h.CanRedo() ? QString("&Redo %1").arg(QString::fromStdString(h.RedoName()))
+                            : QString("&Redo"));
+}
 
 void TForm1::Exit1Click() { close(); }
 
@@ -328,8 +366,43 @@ void TForm1::ExportView1Click() {
     ShowMessage(QString("Cannot write %1.").arg(name).toStdString());
 }
 
-void TForm1::Undo1Click() {}
-void TForm1::Redo1Click() {}
+void TForm1::Undo1Click() { ApplyChange(UndoEdit(levelSession)); }
+void TForm1::Redo1Click() { ApplyChange(RedoEdit(levelSession)); }
+
+void TForm1::ApplyChange(const Change& c) {
+  Session& s = levelSession;
+  if (!c.message.empty()) ShowMessage(c.message);
+  if (!c.applied) return;
+  const uint32_t r = c.refresh;
+  if (r & kRefreshItemList) {
+    items->FillLists(s);
+    items->SelectRow(s.selectedItem);
+  }
+  // An undone edit of another room than the one shown shows that room.
+  const bool otherRoom = c.room >= 0 && c.room != s.selectedRoom && c.page != EditPage::kItems;
+  if ((r & kRefreshRoomSelection) || otherRoom) {
+    SelectRoom(otherRoom ? c.room : s.selectedRoom);
+  } else if (s.selectedRoom >= 0) {
+    if (r & (kRefreshRoomFlags | kRefreshRoomInfo | kRefreshWeather))
+      rooms->ShowRoom(s.level, s.selectedRoom);
+    if (r & kRefreshStaticList) statics->FillList(s.level.rooms[s.selectedRoom].numStatics);
+    if (r & kRefreshTrcRoomLines) experiments->Fill(s.level.rooms[s.selectedRoom]);
+  }
+  if (r & kRefreshItemInfo) {
+    items->SelectRow(s.selectedItem >= 0 ? s.selectedItem : c.item);
+    items->ListBox2Click();
+  }
+  if ((r & kRefreshStaticInfo) && c.staticIndex >= 0) {
+    {
+      QSignalBlocker block(statics->ListBox4);
+      statics->ListBox4->setCurrentRow(c.staticIndex);
+    }
+    statics->ListBox4Click();
+  }
+  if (r & kRefreshOcbLabel) items->Label3->setText(QString::fromStdString(c.label));
+  if (r & kRefreshScene) RebuildView();
+  UpdateEditState();
+}
 
 // ---- Drag and drop, recent files, settings --------------------------------
 
@@ -409,11 +482,17 @@ void TForm1::BackgroundcolorBlack1Click() { SetBackground(0x000000); }
 void TForm1::BackgroundcolorBlue1Click() { SetBackground(0xFF0000); }
 
 void TForm1::RebuildView() {
-  if (glPanel) viewport.Rebuild();
+  if (glPanel) {
+    viewport.Rebuild();
+  } else {
+    UpdateMap();  // the map is drawn with the scene; without a view, here
+  }
 }
 
 void TForm1::CenterCamera() {
-  if (glPanel) viewport.FitView();
+  const Session& s = levelSession;
+  if (!glPanel || s.selectedRoom < 0) return;
+  ruvik::CenterCamera(viewport, ComputeRoomFrame(s.level.rooms[s.selectedRoom]));
 }
 
 // ---- Selection ------------------------------------------------------------------
@@ -438,6 +517,7 @@ void TForm1::ListBox1Click() {
   if (r < 0 || r >= s.level.numRooms) return;
   s.SelectRoom(r);
   statics->FillList(s.level.rooms[r].numStatics);
+  experiments->Fill(s.level.rooms[r]);
   rooms->ShowRoom(s.level, r);
   RebuildView();
   if (rooms->CheckBox1->isChecked()) CenterCamera();
@@ -449,6 +529,7 @@ void TForm1::ShowSector(int column, int row) {
   Session& s = levelSession;
   s.selectedColumn = column;
   s.selectedRow = row;
+  UpdateMap();
   SetSectorStatus(SectorStatus(column, row));
   floorDataPage->ShowSector(s.SectorFloorData(column, row));
 }
@@ -462,10 +543,87 @@ void TForm1::ShowFoundSector(const SearchResult& result) {
   ShowSector(result.column, result.row);
 }
 
+void TForm1::Panel1MouseDown(Qt::MouseButtons buttons, int x, int y) {
+  if (!levelSession.IsOpen() || !(buttons & Qt::LeftButton) || !glPanel) return;
+  std::array<uint8_t, 8> tag{};
+  if (!gl.Pick(viewport, x, y, tag)) return;
+  ApplyClick(PanelClick(levelSession, PickName::FromTag(tag)));
+}
+
 void TForm1::Image1MouseDown(Qt::MouseButtons buttons, int x, int y) {
   if (!levelSession.IsOpen() || !(buttons & Qt::LeftButton)) return;
-  (void)x;
-  (void)y;
+  ApplyClick(MapClick(levelSession, x, y, GroupBox3->Picture().height()));
+}
+
+void TForm1::ApplyClick(const ClickOutcome& o) {
+  if (!o.handled) return;
+  if (o.item >= 0) {
+    items->SelectRow(o.item);
+    items->ListBox2Click();
+  }
+  if (o.staticMesh >= 0) {
+    {
+      QSignalBlocker block(statics->ListBox4);
+      statics->ListBox4->setCurrentRow(o.staticMesh);
+    }
+    statics->ListBox4Click();
+  }
+  if (o.sector.column >= 0) floorDataPage->ShowSector(o.floorData);
+  if (o.mapChanged) UpdateMap();
+  SetSectorStatus(QString::fromStdString(o.status));
+  switch (o.page) {
+    case ScenePage::FloorData:
+      PageControl1->setCurrentWidget(floorDataPage);
+      break;
+    case ScenePage::Items:
+      PageControl1->setCurrentWidget(items);
+      break;
+    case ScenePage::StaticMeshes:
+      PageControl1->setCurrentWidget(statics);
+      break;
+    case ScenePage::None:
+      break;
+  }
+}
+
+bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+  const bool shift = modifiers & Qt::ShiftModifier;
+  if (!shift || !levelSession.IsOpen()) return false;
+  int code = 0;
+  switch (key) {
+    case Qt::Key_Left:
+      code = kKeyLeft;
+      break;
+    case Qt::Key_Up:
+      code = kKeyUp;
+      break;
+    case Qt::Key_Right:
+      code = kKeyRight;
+      break;
+    case Qt::Key_Down:
+      code = kKeyDown;
+      break;
+    default:
+      break;
+  }
+  const auto before = SnapshotItem(levelSession.level, levelSession.selectedItem);
+  const NudgeOutcome out = NudgeSelected(levelSession, code, shift);
+  if (out.clearFocus && QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
+  if (!out.rebuild) return false;
+  ApplyChange(RecordItemChange(levelSession, before));
+  // The item's boxes follow it.
+  items->ListBox2Click();
+  return true;
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->window() == this) {
+    const auto* key = static_cast<QKeyEvent*>(e);
+    // A moved item takes the key: the list under the focus must not move too.
+    if (FormKeyDown(key->key(), key->modifiers())) return true;
+  }
+  return QMainWindow::eventFilter(watched, e);
 }
 
 }  // namespace ruvik

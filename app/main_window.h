@@ -10,9 +10,12 @@
 
 #include "app/actions.h"
 #include "app/dialogs.h"
+#include "inspector/edits.h"
 #include "inspector/session.h"
 #include "render/vertexlayer.h"
 #include "render/viewport.h"
+#include "scene/scene.h"
+#include "scene/sector_map.h"
 
 class QLabel;
 class QProgressBar;
@@ -78,8 +81,15 @@ class TForm1 : public QMainWindow {
   void SetSectorStatus(const QString& text);
   void RebuildView();
   void CenterCamera();
-  // The level was changed by an edit.
-  void LevelChanged();
+  // Shows what an edit, an undo or a redo changed (and its message).
+  void ApplyChange(const Change& change);
+  // Shows what a click in the view or on the map selected.
+  void ApplyClick(const ClickOutcome& outcome);
+  // Draws the sector map of the selected room again.
+  void UpdateMap();
+  // The view options as the View menu holds them.
+  ViewOptions Options() const;
+  const SceneState& Scene() const { return scene; }
 
   Session& session() { return levelSession; }
   bool HasView() const { return glPanel != nullptr; }
@@ -122,10 +132,14 @@ class TForm1 : public QMainWindow {
   void BackgroundcolorBlack1Click();
   void BackgroundcolorBlue1Click();
   void ListBox1Click();
+  void Panel1MouseDown(Qt::MouseButtons buttons, int x, int y);
   void Image1MouseDown(Qt::MouseButtons buttons, int x, int y);
+  // Shift with an arrow key nudges the selected item; true when it moved.
+  bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
  protected:
   bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
@@ -140,7 +154,7 @@ class TForm1 : public QMainWindow {
   void SetBackground(uint32_t colour);
   void RestoreSettings();
   void SaveSettings();
-  void SetModified(bool modified);
+  void UpdateEditState();
   bool SaveWithChecks(const QString& target);
 
   Session levelSession;
@@ -155,6 +169,7 @@ class TForm1 : public QMainWindow {
   TGLCamera camera;
   TxGL gl;
   TVertexBuffer_array batches;
+  SceneState scene;
   GLPanel* glPanel = nullptr;
   QStackedLayout* panelLayout = nullptr;
   std::unique_ptr<GaugeProgress> gauge;

@@ -64,6 +64,14 @@ RoomsPage::RoomsPage(TForm1& f) : form(f) {
 
   connect(ListBox1, &QListWidget::currentRowChanged, &form, &TForm1::ListBox1Click);
   connect(Button1, &QPushButton::clicked, this, &RoomsPage::Button1Click);
+  // Edits run on the user's clicks; the room selection sets the boxes quietly.
+  connect(CheckBox11, &QCheckBox::clicked, this, &RoomsPage::CheckBox11Click);
+  connect(CheckBox12, &QCheckBox::clicked, this, &RoomsPage::CheckBox12Click);
+  connect(CheckBox13, &QCheckBox::clicked, this, &RoomsPage::CheckBox13Click);
+  connect(CheckBox14, &QCheckBox::clicked, this, &RoomsPage::CheckBox14Click);
+  connect(RadioButton9, &QRadioButton::clicked, this, &RoomsPage::RadioButton9Click);
+  connect(RadioButton10, &QRadioButton::clicked, this, &RoomsPage::RadioButton10Click);
+  connect(RadioButton11, &QRadioButton::clicked, this, &RoomsPage::RadioButton11Click);
 }
 
 void RoomsPage::ShowRoom(const Ttrlevel& level, int r) {
@@ -85,6 +93,37 @@ void RoomsPage::ShowRoom(const Ttrlevel& level, int r) {
 
 void RoomsPage::Button1Click() {
   if (form.session().IsOpen()) form.CenterCamera();
+}
+
+namespace {
+Change RoomFlag(Session& s, uint8_t bit, bool on) {
+  return SetRoomFlag(s, s.selectedRoom, bit, on);
+}
+}  // namespace
+
+void RoomsPage::CheckBox11Click() {
+  form.ApplyChange(RoomFlag(form.session(), kRoomFlagWater, CheckBox11->isChecked()));
+}
+void RoomsPage::CheckBox12Click() {
+  form.ApplyChange(RoomFlag(form.session(), kRoomFlagSky, CheckBox12->isChecked()));
+}
+void RoomsPage::CheckBox13Click() {
+  form.ApplyChange(RoomFlag(form.session(), kRoomFlagOutdoor, CheckBox13->isChecked()));
+}
+void RoomsPage::CheckBox14Click() {
+  form.ApplyChange(RoomFlag(form.session(), kRoomFlagQuicksand, CheckBox14->isChecked()));
+}
+void RoomsPage::RadioButton9Click() {
+  if (RadioButton9->isChecked() && form.session().IsOpen())
+    form.ApplyChange(SetWeather(form.session(), 0));
+}
+void RoomsPage::RadioButton10Click() {
+  if (RadioButton10->isChecked() && form.session().IsOpen())
+    form.ApplyChange(SetWeather(form.session(), 1));
+}
+void RoomsPage::RadioButton11Click() {
+  if (RadioButton11->isChecked() && form.session().IsOpen())
+    form.ApplyChange(SetWeather(form.session(), 2));
 }
 
 // ---- Items ----------------------------------------------------------------------
@@ -185,6 +224,14 @@ ItemsPage::ItemsPage(TForm1& f) : form(f) {
   connect(SpeedButton3, &QToolButton::clicked, this, &ItemsPage::SpeedButton3Click);
   connect(SpeedButton4, &QToolButton::clicked, this, &ItemsPage::SpeedButton4Click);
   connect(SpeedButton5, &QToolButton::clicked, this, &ItemsPage::SpeedButton5Click);
+  connect(Button2, &QPushButton::clicked, this, &ItemsPage::Button2Click);
+  connect(Button3, &QPushButton::clicked, this, &ItemsPage::Button3Click);
+  connect(Button4, &QPushButton::clicked, this, &ItemsPage::Button4Click);
+  connect(Button5, &QPushButton::clicked, this, &ItemsPage::Button5Click);
+  connect(Button6, &QPushButton::clicked, this, &ItemsPage::Button6Click);
+  connect(Button11, &QPushButton::clicked, this, &ItemsPage::Button11Click);
+  connect(Button12, &QPushButton::clicked, this, &ItemsPage::Button12Click);
+  connect(Button13, &QPushButton::clicked, this, &ItemsPage::Button13Click);
 }
 
 void ItemsPage::FillLists(const Session& s) {
@@ -286,6 +333,32 @@ void ItemsPage::SpeedButton5Click() {
   form.ShowFoundSector(s.FindCommand(ComboBox2->currentIndex(), ComboBox3->currentIndex()));
 }
 
+// Item edits act on the selected entry of the item list.
+void ItemsPage::Button2Click() {
+  form.ApplyChange(ChangeItemId(form.session(), ListBox2->currentRow(), SpinEdit1->value()));
+}
+void ItemsPage::Button3Click() {
+  form.ApplyChange(ChangeItemOcb(form.session(), ListBox2->currentRow(), SpinEdit2->value()));
+}
+void ItemsPage::Button4Click() {
+  form.ApplyChange(RotateItem(form.session(), ListBox2->currentRow()));
+}
+void ItemsPage::Button11Click() {
+  form.ApplyChange(ChangeItemX(form.session(), ListBox2->currentRow(), SpinEdit7->value()));
+}
+void ItemsPage::Button5Click() {
+  form.ApplyChange(ChangeItemY(form.session(), ListBox2->currentRow(), SpinEdit4->value()));
+}
+void ItemsPage::Button12Click() {
+  form.ApplyChange(ChangeItemZ(form.session(), ListBox2->currentRow(), SpinEdit8->value()));
+}
+void ItemsPage::Button13Click() {
+  form.ApplyChange(ChangeItemRoom(form.session(), ListBox2->currentRow(), SpinEdit9->value()));
+}
+void ItemsPage::Button6Click() {
+  form.ApplyChange(DuplicateItem(form.session(), ListBox2->currentRow()));
+}
+
 // ---- Floor Data ----------------------------------------------------------------
 
 FloorDataPage::FloorDataPage() {
@@ -343,6 +416,12 @@ StaticMeshesPage::StaticMeshesPage(TForm1& f) : form(f) {
   layout->addStretch();
 
   connect(ListBox4, &QListWidget::currentRowChanged, this, &StaticMeshesPage::ListBox4Click);
+  connect(Button7, &QPushButton::clicked, this, &StaticMeshesPage::Button7Click);
+  connect(Button8, &QPushButton::clicked, this, &StaticMeshesPage::Button8Click);
+  connect(Button9, &QPushButton::clicked, this, &StaticMeshesPage::Button9Click);
+  connect(Button10, &QPushButton::clicked, this, &StaticMeshesPage::Button10Click);
+  connect(Button14, &QPushButton::clicked, this, &StaticMeshesPage::Button14Click);
+  connect(Button15, &QPushButton::clicked, this, &StaticMeshesPage::Button15Click);
   // The same searches as on the items page, for the selected item.
   connect(SpeedButton7, &QToolButton::clicked, &f, [&f] { f.items->SpeedButton2Click(); });
   connect(SpeedButton8, &QToolButton::clicked, &f, [&f] { f.items->SpeedButton3Click(); });
@@ -364,6 +443,32 @@ void StaticMeshesPage::ListBox4Click() {
   form.RebuildView();
 }
 
+// Static edits act on the selected static of the selected room.
+void StaticMeshesPage::Button7Click() {
+  Session& s = form.session();
+  form.ApplyChange(ChangeStaticId(s, s.selectedRoom, ListBox4->currentRow(), SpinEdit5->value()));
+}
+void StaticMeshesPage::Button15Click() {
+  Session& s = form.session();
+  form.ApplyChange(ChangeStaticX(s, s.selectedRoom, ListBox4->currentRow(), SpinEdit10->value()));
+}
+void StaticMeshesPage::Button8Click() {
+  Session& s = form.session();
+  form.ApplyChange(ChangeStaticY(s, s.selectedRoom, ListBox4->currentRow(), SpinEdit6->value()));
+}
+void StaticMeshesPage::Button14Click() {
+  Session& s = form.session();
+  form.ApplyChange(ChangeStaticZ(s, s.selectedRoom, ListBox4->currentRow(), SpinEdit11->value()));
+}
+void StaticMeshesPage::Button9Click() {
+  Session& s = form.session();
+  form.ApplyChange(RotateStatic(s, s.selectedRoom, ListBox4->currentRow()));
+}
+void StaticMeshesPage::Button10Click() {
+  Session& s = form.session();
+  form.ApplyChange(DuplicateStatic(s, s.selectedRoom, ListBox4->currentRow()));
+}
+
 // ---- Experiments ----------------------------------------------------------------
 
 ExperimentsPage::ExperimentsPage(TForm1& f) : form(f) {
@@ -383,6 +488,26 @@ ExperimentsPage::ExperimentsPage(TForm1& f) : form(f) {
   inner->addTab(new QWidget, "Other_Unknowns");
   auto* layout = new QVBoxLayout(this);
   layout->addWidget(inner);
+  connect(ListBox3, &QListWidget::currentRowChanged, this, &ExperimentsPage::ListBox3Click);
+  connect(SpeedButton6, &QToolButton::clicked, this, &ExperimentsPage::SpeedButton6Click);
+}
+
+void ExperimentsPage::Fill(const troom& room) {
+  QSignalBlocker block(ListBox3);
+  ListBox3->clear();
+  for (const std::string& line : TrcRoomLines(room))
+    ListBox3->addItem(QString::fromStdString(line));
+}
+
+void ExperimentsPage::ListBox3Click() {
+  const Session& s = form.session();
+  if (const auto value = TrcRoomLineValue(s.level, s.selectedRoom, ListBox3->currentRow()))
+    SpinEdit3->setValue(*value);
+}
+
+void ExperimentsPage::SpeedButton6Click() {
+  Session& s = form.session();
+  form.ApplyChange(SetTrcRoomField(s, s.selectedRoom, ListBox3->currentRow(), SpinEdit3->value()));
 }
 
 }  // namespace ruvik

@@ -10,6 +10,7 @@
 #include <array>
 
 #include "app/controls.h"
+#include "inspector/edits.h"
 #include "inspector/session.h"
 
 namespace ruvik {
@@ -33,6 +34,13 @@ class RoomsPage : public QWidget {
 
  public slots:
   void Button1Click();
+  void CheckBox11Click();
+  void CheckBox12Click();
+  void CheckBox13Click();
+  void CheckBox14Click();
+  void RadioButton9Click();
+  void RadioButton10Click();
+  void RadioButton11Click();
 
  private:
   TForm1& form;
@@ -65,6 +73,14 @@ class ItemsPage : public QWidget {
   void SpeedButton3Click();
   void SpeedButton4Click();
   void SpeedButton5Click();
+  void Button2Click();
+  void Button3Click();
+  void Button4Click();
+  void Button5Click();
+  void Button6Click();
+  void Button11Click();
+  void Button12Click();
+  void Button13Click();
 
  private:
   void ShowFindResult(const SearchResult& result);
@@ -94,6 +110,12 @@ class StaticMeshesPage : public QWidget {
 
  public slots:
   void ListBox4Click();
+  void Button7Click();
+  void Button8Click();
+  void Button9Click();
+  void Button10Click();
+  void Button14Click();
+  void Button15Click();
 
  private:
   TForm1& form;
@@ -104,10 +126,16 @@ class ExperimentsPage : public QWidget {
   Q_OBJECT
  public:
   explicit ExperimentsPage(TForm1& form);
+  // The thirteen lines of a room, none selected.
+  void Fill(const troom& room);
 
   QListWidget* ListBox3;
   QSpinBox* SpinEdit3;
   QToolButton* SpeedButton6;
+
+ public slots:
+  void ListBox3Click();
+  void SpeedButton6Click();
 
  private:
   TForm1& form;

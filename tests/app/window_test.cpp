@@ -467,7 +467,7 @@ TEST(Window, AFailedSaveSaysSoAndKeepsTheLevelUnsaved) {
   FixtureLevels fixtures;
   Window w;
   ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(3))));
-  w->LevelChanged();
+  w->items->Button4Click();  // "Rotate": an edit
   EXPECT_FALSE(w->SaveLevel(QString::fromStdString(fixtures.dir.path + "/no/such/dir/x.tr2")));
   ASSERT_EQ(w.messages.texts.size(), 1u);
   EXPECT_NE(w.messages.texts[0].find("no/such/dir/x.tr2"), std::string::npos);
@@ -481,7 +481,7 @@ TEST(Window, UnsavedChangesAreAskedAboutOnOpenAndExit) {
   const QString first = QString::fromStdString(fixtures.Path(3));
   const QString second = QString::fromStdString(fixtures.Path(5));
   ASSERT_TRUE(w->OpenLevel(first));
-  w->LevelChanged();
+  w->items->Button4Click();  // "Rotate": an edit
   EXPECT_TRUE(w->isWindowModified());
 
   // Cancel: nothing opens, nothing closes.
@@ -495,16 +495,18 @@ TEST(Window, UnsavedChangesAreAskedAboutOnOpenAndExit) {
   EXPECT_TRUE(w->isVisible());
 
   // Save: the level is written, then the other one opens.
-  const Bytes before = ReadFile(first.toStdString());
+  const uint8_t rotated = w.session().level.items2[0].angle[1];
   std::filesystem::remove(first.toStdString());
   w.dialogs->unsaved = UnsavedAnswer::Save;
   w->Open1Click();
   EXPECT_EQ(w.dialogs->unsavedAsked, 3);
-  EXPECT_TRUE(ReadFile(first.toStdString()) == before);
+  Ttrlevel saved;
+  ASSERT_EQ(saved.Load(first.toStdString()), 0);
+  EXPECT_EQ(saved.items2[0].angle[1], rotated);
   EXPECT_EQ(w->FileName(), second);
 
   // Discard: the window closes without writing.
-  w->LevelChanged();
+  w->items->Button4Click();  // "Rotate": an edit
   w.dialogs->unsaved = UnsavedAnswer::Discard;
   const auto stamp = std::filesystem::last_write_time(second.toStdString());
   w->Exit1Click();
