@@ -1,9 +1,12 @@
 // The window on the largest shared level (needs a display, e.g. xvfb-run):
 // Open until its first frame is drawn, against Load + BuildTextures +
-// DecodeFloorData of the same file in the same run.
+// DecodeFloorData of the same file in the same run; a switch to its largest
+// room until the frame is drawn, against RenderScene and one replayed frame.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QSettings>
 #include <QTest>
 #include <chrono>
@@ -40,19 +43,19 @@ std::string LargestLevel() {
 }
 
 // One window for every benchmark; it goes before the application does.
-std::unique_ptr<TForm1> window;
+std::unique_ptr<TForm1> theWindow;
 
 TForm1* Window() {
-  if (!window) {
+  if (!theWindow) {
     QSettings("RuvikInspect", "RuvikInspect").clear();
     WindowOptions options;
     options.programFolder = RUVIK_APP_FOLDER;
-    window = std::make_unique<TForm1>(std::move(options));
-    window->resize(1000, 760);
-    window->show();
-    if (!QTest::qWaitForWindowExposed(window.get())) fprintf(stderr, "window not shown\n");
+    theWindow = std::make_unique<TForm1>(std::move(options));
+    theWindow->resize(1000, 760);
+    theWindow->show();
+    if (!QTest::qWaitForWindowExposed(theWindow.get())) fprintf(stderr, "window not shown\n");
   }
-  return window.get();
+  return theWindow.get();
 }
 
 void OpenUntilFirstFrame(benchmark::State& state) {
@@ -94,6 +97,60 @@ void OpenUntilFirstFrame(benchmark::State& state) {
 }
 BENCHMARK(OpenUntilFirstFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The room with the most faces.
+int LargestRoom(const Ttrlevel& level) {
+  int best = 0, most = -1;
+  for (int r = 0; r < level.numRooms; ++r) {
+    const int faces = level.rooms[r].numRectangles + level.rooms[r].numTriangles;
+    if (faces > most) most = faces, best = r;
+  }
+  return best;
+}
+
+void RoomSwitch(benchmark::State& state) {
+  const std::string path = LargestLevel();
+  TForm1* w = Window();
+  if (path.empty() || !w->HasView() || !w->View()->DeviceReady() ||
+      !w->OpenLevel(QString::fromStdString(path))) {
+    state.SkipWithError("needs the shared levels and OpenGL 3.3");
+    return;
+  }
+  Session& s = w->session();
+  const int room = LargestRoom(s.level);
+  const int other = room == 0 ? 1 : 0;
+  GLPanel* view = w->View();
+  TxGL gl;
+  TVertexBuffer_array batches;
+  PrepareSceneBatches(batches);
+  SceneState scene;
+  PrepareScene(scene, s.level);
+  double window = 0, parts = 0;
+  for (auto _ : state) {
+    w->SelectRoom(other);
+    view->grabFramebuffer();
+    // Selection, texts, rebuild, frame drawn.
+    auto start = Clock::now();
+    w->SelectRoom(room);
+    view->grabFramebuffer();
+    const double switched = Seconds(start);
+    window += switched;
+    state.SetIterationTime(switched);
+
+    view->makeCurrent();
+    start = Clock::now();
+    RenderScene(gl, s, w->Options(), scene, batches, *view->Device());
+    w->Viewport().Render();
+    QOpenGLContext::currentContext()->functions()->glFinish();
+    parts += Seconds(start);
+    view->doneCurrent();
+  }
+  state.counters["window_ms"] = 1000 * window / double(state.iterations());
+  state.counters["parts_ms"] = 1000 * parts / double(state.iterations());
+  state.counters["ratio"] = window / parts;
+  state.counters["faces"] = s.level.rooms[room].numRectangles + s.level.rooms[room].numTriangles;
+}
+BENCHMARK(RoomSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +159,6 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
-  window.reset();
+  theWindow.reset();
   return 0;
 }
