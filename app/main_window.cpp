@@ -543,11 +543,16 @@ void TForm1::ShowFoundSector(const SearchResult& result) {
   ShowSector(result.column, result.row);
 }
 
+PickName TForm1::PickAt(int x, int y) const {
+  std::array<uint8_t, 8> tag{};
+  if (!glPanel || !gl.Pick(viewport, x, y, tag)) return {};
+  return PickName::FromTag(tag);
+}
+
 void TForm1::Panel1MouseDown(Qt::MouseButtons buttons, int x, int y) {
   if (!levelSession.IsOpen() || !(buttons & Qt::LeftButton) || !glPanel) return;
-  std::array<uint8_t, 8> tag{};
-  if (!gl.Pick(viewport, x, y, tag)) return;
-  ApplyClick(PanelClick(levelSession, PickName::FromTag(tag)));
+  const PickName hit = PickAt(x, y);
+  if (hit.kind != kPickNothing) ApplyClick(PanelClick(levelSession, hit));
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButtons buttons, int x, int y) {

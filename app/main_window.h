@@ -85,6 +85,8 @@ class TForm1 : public QMainWindow {
   void ApplyChange(const Change& change);
   // Shows what a click in the view or on the map selected.
   void ApplyClick(const ClickOutcome& outcome);
+  // What the 3D view shows at panel pixel (x, y) (kind 0: nothing).
+  PickName PickAt(int x, int y) const;
   // Draws the sector map of the selected room again.
   void UpdateMap();
   // The view options as the View menu holds them.

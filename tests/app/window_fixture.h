@@ -66,6 +66,8 @@ struct Window {
     form->resize(1000, 760);
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+    form->activateWindow();  // short-cuts reach an active window
+    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QApplication::processEvents();
   }
   ~Window() {

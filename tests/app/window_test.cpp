@@ -9,6 +9,7 @@
 
 #include "app/dialogs.h"
 #include "app/sector_map_box.h"
+#include "app/window_logic.h"
 #include "inspector/texts.h"
 #include "render/gl_panel.h"
 #include "tests/app/window_fixture.h"
@@ -586,4 +587,301 @@ TEST(Window, Screenshot) {
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save(RUVIK_SCREENSHOT));
   std::cout << "screenshot: " << RUVIK_SCREENSHOT << "\n";
+}
+
+namespace {
+
+// The first panel pixel, on a grid, where the view shows something of `kinds`.
+bool FindInView(Window& w, std::initializer_list<uint8_t> kinds, QPoint& at, PickName& hit) {
+  GLPanel* view = w->View();
+  view->grabFramebuffer();  // the scene of the selection is built
+  for (int y = 4; y < view->height(); y += 6) {
+    for (int x = 4; x < view->width(); x += 6) {
+      hit = w->PickAt(x, y);
+      for (uint8_t k : kinds) {
+        if (hit.kind == k) {
+          at = QPoint(x, y);
+          return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+TEST(Window, RoomSelectionRebuildsAndCentresTheCameraWhenAutomatic) {
+  FixtureLevels fixtures;
+  Window w;
+  if (!w->HasView()) GTEST_SKIP() << "no OpenGL";
+  std::vector<std::string> levels = RealLevels();
+  levels.push_back(fixtures.Path(3));
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(levels[0])));
+  Session& s = w.session();
+  const int last = s.level.numRooms - 1;
+  w->SelectRoom(last);
+  const RoomFrame frame = ComputeRoomFrame(s.level.rooms[last]);
+  EXPECT_DOUBLE_EQ(w->Viewport().boxMin[0], frame.boxMinX);
+  EXPECT_DOUBLE_EQ(w->Viewport().boxMax[2], frame.boxMaxZ);
+  EXPECT_EQ(w->Viewport().sceneBuilt, 0);  // rebuilt before the next frame
+  w->View()->grabFramebuffer();
+  EXPECT_EQ(w->Viewport().sceneBuilt, 1);
+  // "Automatic" off: the camera stays where it is.
+  w->rooms->CheckBox1->setChecked(false);
+  TGLCamera* camera = w->Viewport().Camera();
+  const float x = camera->X, y = camera->Y, z = camera->Z;
+  w->SelectRoom(0);
+  EXPECT_EQ(camera->X, x);
+  EXPECT_EQ(camera->Y, y);
+  EXPECT_EQ(camera->Z, z);
+  // "Center Camera" centres on the room shown.
+  w->rooms->Button1->click();
+  const RoomFrame first = ComputeRoomFrame(s.level.rooms[0]);
+  EXPECT_DOUBLE_EQ(w->Viewport().boxMin[1], first.boxMinY);
+}
+
+TEST(Window, ClicksInTheViewSelectItemsStaticsAndSectors) {
+  Window w;
+  if (!w->HasView()) GTEST_SKIP() << "no OpenGL";
+  const std::vector<std::string> levels = RealLevels();
+  if (levels.empty()) GTEST_SKIP() << "no real levels";
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(levels[1])));
+  Session& s = w.session();
+  // The room of the first item, with that item in it.
+  w->SelectItem(0);
+  w->items->ListBox2DblClick();
+  QPoint at;
+  PickName hit;
+  ASSERT_TRUE(FindInView(w, {kPickItem}, at, hit));
+  w->items->SelectRow(-1);
+  QTest::mouseClick(w->View(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(w->items->ListBox2->currentRow(), hit.index);
+  EXPECT_EQ(s.selectedItem, hit.index);
+  EXPECT_EQ(w->PageControl1->currentWidget(), w->items);
+  EXPECT_EQ(w->statusPanel1->text(), w->items->ListBox2->currentItem()->text().toUpper());
+  EXPECT_EQ(w->items->Label2->text().toStdString(), ShowItemInfo(s.level, hit.index).label2);
+
+  ASSERT_TRUE(FindInView(w, {kPickRoomRectangle, kPickRoomTriangle}, at, hit));
+  QTest::mouseClick(w->View(), Qt::LeftButton, Qt::NoModifier, at);
+  EXPECT_EQ(w->PageControl1->currentWidget(), w->floorDataPage);
+  ASSERT_GE(s.selectedColumn, 1);
+  EXPECT_EQ(w->statusPanel1->text(),
+            QString("Column:%1 Row:%2").arg(s.selectedColumn).arg(s.selectedRow));
+  EXPECT_EQ(MemoLines(w->floorDataPage->Memo3),
+            Lines(s.SectorFloorData(s.selectedColumn, s.selectedRow).raw));
+
+  // A right click navigates and selects nothing.
+  const int column = s.selectedColumn;
+  QTest::mouseClick(w->View(), Qt::RightButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(s.selectedColumn, column);
+}
+
+TEST(Window, MapClickSelectsTheSectorUnderIt) {
+  FixtureLevels fixtures;
+  Window w;
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(3))));
+  Session& s = w.session();
+  w->Action("HideRoomsGridbox1")->trigger();
+  ASSERT_TRUE(w->GroupBox3->isVisible());
+  w->View() ? (void)w->View()->grabFramebuffer() : (void)0;
+  const troom& room = s.level.rooms[s.selectedRoom];
+  const QImage& map = w->GroupBox3->Picture();
+  ASSERT_EQ(map.width(), room.numXSectors * 12 + 1);
+  ASSERT_EQ(map.height(), room.numZSectors * 12 + 1);
+  // Column 2, row 1: the second cell of the bottom line.
+  const QPoint cell(1 + 12 + 5, 1 + 12 * (room.numZSectors - 1) + 5);
+  QTest::mouseClick(w->GroupBox3->Image1, Qt::LeftButton, Qt::NoModifier, cell);
+  EXPECT_EQ(s.selectedColumn, 2);
+  EXPECT_EQ(s.selectedRow, 1);
+  EXPECT_EQ(w->statusPanel1->text(), "Column:2 Row:1");
+  EXPECT_EQ(w->PageControl1->currentWidget(), w->floorDataPage);
+  // The selected cell is framed in yellow.
+  EXPECT_EQ(w->GroupBox3->Picture().pixel(cell.x() - 6, cell.y() - 6) & 0xFFFFFF, 0xFFFF00u);
+}
+
+TEST(Window, ShiftArrowsNudgeTheSelectedItemAndUndoInOneStep) {
+  FixtureLevels fixtures;
+  Window w;
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(3))));
+  Session& s = w.session();
+  w->SelectItem(1);
+  w->items->ListBox2->setFocus();
+  const int32_t x = s.level.items1[1].x, z = s.level.items1[1].z;
+  QTest::keyClick(w->items->ListBox2, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(s.level.items1[1].x, x - 16);
+  EXPECT_EQ(s.level.items2[1].x, x - 16);
+  EXPECT_EQ(w->items->ListBox2->currentRow(), 1);  // the list did not move
+  QTest::keyClick(w.form.get(), Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(s.level.items1[1].z, z + 16);
+  EXPECT_TRUE(w->isWindowModified());
+  // Without Shift nothing moves.
+  QTest::keyClick(w.form.get(), Qt::Key_Right);
+  EXPECT_EQ(s.level.items1[1].x, x - 16);
+  QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(s.level.items1[1].x, x);
+  EXPECT_EQ(s.level.items1[1].z, z);
+  EXPECT_FALSE(w->isWindowModified());
+}
+
+TEST(Window, ItemEditsReachTheModelRefreshTheirPageAndUndo) {
+  FixtureLevels fixtures;
+  Window w;
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(6))));
+  Session& s = w.session();
+  ItemsPage* p = w->items;
+  w->SelectItem(1);
+  const Bytes original = s.level.SaveToMemory("a.tr4");
+
+  struct Case {
+    const char* name;
+    std::function<void()> edit;
+    std::function<void(bool)> check;  // true: right after the edit, not after a redo
+  };
+  const std::vector<Case> cases = {
+      {"Change -X-",
+       [&] {
+         p->SpinEdit7->setValue(3);
+         p->Button11->click();
+       },
+       [&](bool) {
+         EXPECT_EQ(s.level.items1[1].x, 1536);
+         EXPECT_EQ(s.level.items2[1].x, 1536);
+         EXPECT_EQ(p->SpinEdit7->value(), 3);
+       }},
+      {"Change -Y-",
+       [&] {
+         p->SpinEdit4->setValue(-2);
+         p->Button5->click();
+       },
+       [&](bool) { EXPECT_EQ(s.level.items2[1].y, -512); }},
+      {"Change OCB",
+       [&] {
+         p->SpinEdit2->setValue(-1);
+         p->Button3->click();
+       },
+       [&](bool first) {
+         EXPECT_EQ(s.level.items2[1].intensity2[0], 0xFF);
+         // The label shows the stored word; the item shown anew reads it signed.
+         EXPECT_EQ(p->Label3->text(), first ? "OCB:65535" : "OCB:-1");
+       }},
+      {"Rotate", [&] { p->Button4->click(); },
+       [&](bool) { EXPECT_EQ(s.level.items2[1].angle[1], s.level.items1[1].angle[1]); }},
+      {"Change ID",
+       [&] {
+         p->SpinEdit1->setValue(0);
+         p->Button2->click();
+       },
+       [&](bool first) {
+         EXPECT_EQ(s.level.items1[1].objectId, 0);
+         if (first) {
+           EXPECT_EQ(p->ListBox2->currentRow(), -1);
+         }
+         EXPECT_EQ(p->ListBox2->item(1)->text().toStdString(), CatalogName(s.catalog, 0) + ".-1");
+       }},
+      {"Duplicate", [&] { p->Button6->click(); },
+       [&](bool) {
+         EXPECT_EQ(p->ListBox2->count(), CombinedItemCount(s.level));
+         EXPECT_EQ(p->ListBox2->currentRow(), s.level.numItems - 1);
+       }},
+  };
+  const int items = s.level.numItems;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w->SelectItem(1);
+    const Bytes before = s.level.SaveToMemory("a.tr4");
+    c.edit();
+    c.check(true);
+    EXPECT_TRUE(s.level.SaveToMemory("a.tr4") != before);
+    EXPECT_TRUE(w->isWindowModified());
+    EXPECT_TRUE(w->Action("Undo1")->text().contains(c.name));
+    w->Action("Undo1")->trigger();
+    EXPECT_TRUE(s.level.SaveToMemory("a.tr4") == before);
+    EXPECT_EQ(p->ListBox2->count(), CombinedItemCount(s.level));
+    w->Action("Redo1")->trigger();
+    c.check(false);
+    w->Action("Undo1")->trigger();
+  }
+  EXPECT_EQ(s.level.numItems, items);
+  EXPECT_TRUE(s.level.SaveToMemory("a.tr4") == original);
+  EXPECT_FALSE(w->isWindowModified());
+  // With nothing selected the item commands do nothing.
+  p->SelectRow(-1);
+  p->Button6->click();
+  p->Button4->click();
+  EXPECT_EQ(s.level.numItems, items);
+  EXPECT_FALSE(w->isWindowModified());
+}
+
+TEST(Window, StaticRoomAndHiddenPageEditsReachTheModel) {
+  FixtureLevels fixtures;
+  Window w;
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(7))));
+  Session& s = w.session();
+  w->SelectRoom(1);
+  troom& room = s.level.rooms[1];
+  // Room flags.
+  const uint16_t flags = room.flags;
+  w->rooms->CheckBox11->click();
+  EXPECT_EQ(room.flags & 0x01, (flags & 0x01) ^ 0x01);
+  EXPECT_EQ(room.flags & ~0x01, flags & ~0x01);
+  w->rooms->RadioButton10->click();
+  EXPECT_EQ(WeatherWord(s.level.trcHeader), 1);
+  QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(WeatherWord(s.level.trcHeader) == 1, false);
+  QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
+  EXPECT_EQ(room.flags, flags);
+  EXPECT_EQ(w->rooms->CheckBox11->isChecked(), (flags & 0x01) != 0);
+  QTest::keyClick(w.form.get(), Qt::Key_Y, Qt::ControlModifier);
+  EXPECT_EQ(room.flags & 0x01, (flags & 0x01) ^ 0x01);
+  EXPECT_EQ(w->rooms->CheckBox11->isChecked(), (room.flags & 0x01) != 0);
+
+  // Statics: duplicate and change id.
+  const int statics = room.numStatics;
+  if (statics > 0) {
+    w->statics->ListBox4->setCurrentRow(0);
+    w->statics->Button10->click();
+    EXPECT_EQ(room.numStatics, statics + 1);
+    EXPECT_EQ(w->statics->ListBox4->count(), statics + 1);
+    EXPECT_EQ(w->statics->ListBox4->item(statics)->text(),
+              QString("Static Mesh#%1").arg(statics + 1));
+    w->statics->ListBox4->setCurrentRow(statics);
+    w->statics->SpinEdit5->setValue(7);
+    w->statics->Button7->click();
+    EXPECT_EQ(room.statics20[statics].objectId, 7);
+    w->Action("Undo1")->trigger();
+    w->Action("Undo1")->trigger();
+    EXPECT_EQ(room.numStatics, statics);
+    EXPECT_EQ(w->statics->ListBox4->count(), statics);
+  }
+
+  // The hidden page: line 6 is roomYTop.
+  EXPECT_EQ(w->experiments->ListBox3->count(), 13);
+  w->experiments->ListBox3->setCurrentRow(6);
+  EXPECT_EQ(uint32_t(w->experiments->SpinEdit3->value()), room.roomYTop);
+  w->experiments->SpinEdit3->setValue(-5);
+  w->experiments->SpeedButton6->click();
+  EXPECT_EQ(room.roomYTop, uint32_t(-5));
+  EXPECT_EQ(w->experiments->ListBox3->currentRow(), -1);
+  EXPECT_TRUE(w->experiments->ListBox3->item(6)->text().endsWith("-5"));
+}
+
+TEST(Window, EditedLevelSavesAndReloadsWithTheEdit) {
+  FixtureLevels fixtures;
+  Window w;
+  TempDir out;
+  for (int code = 1; code <= 7; ++code) {
+    SCOPED_TRACE(code);
+    ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(code))));
+    w->SelectItem(0);
+    w->items->SpinEdit7->setValue(5);
+    w->items->Button11->click();
+    const std::string copy = out.path + "/" + fixture::FileName(code);
+    w.dialogs->saveName = QString::fromStdString(copy);
+    w->Action("SaveAs1")->trigger();
+    EXPECT_FALSE(w->isWindowModified());
+    Ttrlevel again;
+    ASSERT_EQ(again.Load(copy), 0);
+    EXPECT_EQ(code <= kTR1Addon ? again.items1[0].x : again.items2[0].x, 5 * 512);
+  }
 }
