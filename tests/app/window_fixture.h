@@ -66,8 +66,9 @@ struct Window {
     form->resize(1000, 760);
     form->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-    form->activateWindow();  // short-cuts reach an active window
-    EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    // Short-cuts reach the active window. Tests share one display and no
+    // window manager decides, so the window is made active for Qt directly.
+    QApplication::setActiveWindow(form.get());
     QApplication::processEvents();
   }
   ~Window() {
