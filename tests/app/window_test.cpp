@@ -2,6 +2,7 @@
 // toggles, save, prompts and drops, on fixture levels of every generation
 // and on the real levels when they are present.
 #include <QDropEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QStatusTipEvent>
@@ -575,6 +576,40 @@ TEST(Window, AboutAndExportView) {
   EXPECT_EQ(picture.size(), w->View()->grabFramebuffer().size());
 }
 
+TEST(Window, OpenRecentListsTheLastLevelsAndOpensThem) {
+  FixtureLevels fixtures;
+  Window w;
+  const QString a = QString::fromStdString(fixtures.Path(1));
+  const QString b = QString::fromStdString(fixtures.Path(7));
+  ASSERT_TRUE(w->OpenLevel(a));
+  ASSERT_TRUE(w->OpenLevel(b));
+  QMenu* recent = w->findChild<QMenu*>("OpenRecent1");
+  ASSERT_NE(recent, nullptr);
+  emit recent->aboutToShow();
+  const QList<QAction*> entries = recent->actions();
+  ASSERT_EQ(entries.size(), 2);
+  EXPECT_EQ(entries[0]->text(), b);
+  EXPECT_EQ(entries[1]->text(), a);
+  entries[1]->trigger();
+  EXPECT_EQ(w->FileName(), a);
+  // Kept for the next run.
+  EXPECT_EQ(QSettings("RuvikInspect", "RuvikInspect").value("recentFiles").toStringList(),
+            QStringList({a, b}));
+}
+
+TEST(Window, ViewOptionsAreRememberedBetweenRuns) {
+  {
+    Window w;
+    w->Action("WireframeRoom1")->trigger();
+    w->Action("HideRoomsGridbox1")->trigger();
+    w->rooms->CheckBox1->setChecked(false);
+    w->close();
+  }
+  QSettings settings("RuvikInspect", "RuvikInspect");
+  EXPECT_TRUE(settings.value("view/WireframeRoom1").toBool());
+  EXPECT_FALSE(settings.value("view/automatic").toBool());
+}
+
 TEST(Window, Screenshot) {
   Window w;
   const std::vector<std::string> levels = RealLevels();
@@ -582,6 +617,8 @@ TEST(Window, Screenshot) {
   const std::string path = levels.empty() ? fixtures.Path(3) : levels[1];
   ASSERT_TRUE(w->OpenLevel(QString::fromStdString(path)));
   w->SelectItem(0);
+  w->items->ListBox2DblClick();
+  w->Action("HideRoomsGridbox1")->trigger();  // the sector map shown
   QTest::qWait(200);
   const QImage shot = w->grab().toImage();
   ASSERT_FALSE(shot.isNull());
