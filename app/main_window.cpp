@@ -61,6 +61,7 @@ TForm1::TForm1(WindowOptions options)
 }
 
 TForm1::~TForm1() {
+  QApplication::instance()->removeEventFilter(this);
   // The panel releases its device textures while the atlas and viewport live.
   delete glPanel;
   glPanel = nullptr;

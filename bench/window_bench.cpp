@@ -45,6 +45,14 @@ std::string LargestLevel() {
 // One window for every benchmark; it goes before the application does.
 std::unique_ptr<TForm1> theWindow;
 
+// Draws the panel's frame as its paint does, and waits until it is drawn.
+void DrawFrame(TForm1* w) {
+  w->View()->makeCurrent();
+  w->Viewport().Render();
+  QOpenGLContext::currentContext()->functions()->glFinish();
+  w->View()->doneCurrent();
+}
+
 TForm1* Window() {
   if (!theWindow) {
     QSettings("RuvikInspect", "RuvikInspect").clear();
@@ -72,7 +80,7 @@ void OpenUntilFirstFrame(benchmark::State& state) {
   for (auto _ : state) {
     auto start = Clock::now();
     w->OpenLevel(QString::fromStdString(path));
-    w->View()->grabFramebuffer();  // draws the first frame
+    DrawFrame(w);  // the first frame
     const double opened = Seconds(start);
     window += opened;
     state.SetIterationTime(opened);
@@ -131,7 +139,7 @@ void RoomSwitch(benchmark::State& state) {
     // Selection, texts, rebuild, frame drawn.
     auto start = Clock::now();
     w->SelectRoom(room);
-    view->grabFramebuffer();
+    DrawFrame(w);
     const double switched = Seconds(start);
     window += switched;
     state.SetIterationTime(switched);
