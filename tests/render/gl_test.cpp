@@ -181,6 +181,7 @@ TEST(GL, ShownDemoPanelShowsItsScene) {
 // The system OpenGL driver, loaded and unloaded at run time, leaves small
 // blocks that the leak checker cannot even name; leaks are checked by the
 // other tests, so this binary does without.
+extern "C" const char* __asan_default_options();
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv) {

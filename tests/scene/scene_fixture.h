@@ -36,7 +36,7 @@ inline void AddRoom(Ttrlevel& level, int numX, int numZ, int32_t x = 0, int32_t 
   ruvik::troom r;
   r.x = x, r.z = z, r.yTop = yTop, r.yBottom = yBottom;
   r.SetSectorCount(uint16_t(numZ), uint16_t(numX));
-  for (::Sector& s : r.sectors) s = ::Sector{0, 0, 255, 0, 255, 0};
+  for (ruvik::Sector& s : r.sectors) s = ruvik::Sector{0, 0, 255, 0, 255, 0};
   r.SetVertexCount(4);
   r.vertices8[0] = {0, 0, 0, 0};
   r.vertices8[1] = {1024, 0, 0, 0};
@@ -51,7 +51,7 @@ inline void AddRoom(Ttrlevel& level, int numX, int numZ, int32_t x = 0, int32_t 
 }
 
 inline void AddObjectTexture(Ttrlevel& level, uint16_t textile, const uint8_t (&corners)[16]) {
-  ::ObjectTexture o{};
+  ruvik::ObjectTexture o{};
   o.textile = textile;
   std::memcpy(o.corners, corners, 16);
   level.objectTextures.push_back(o);

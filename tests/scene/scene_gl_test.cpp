@@ -150,6 +150,9 @@ TEST(SceneGL, TexturedRoomOptionChangesThePicture) {
 
 }  // namespace
 
+// The system OpenGL driver leaves blocks the leak checker cannot name; leaks
+// are checked by the other tests.
+extern "C" const char* __asan_default_options();
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv) {
