@@ -130,6 +130,10 @@ void BuildMeshListMostMeshData(benchmark::State& state) {
     benchmark::DoNotOptimize(list.count);
   }
   state.counters["meshes"] = list.count;
+  int over = 0;
+  for (const MeshListEntry& e : list.entries) over += e.overCapacity;
+  state.counters["overCapacity"] = over;
+  state.SetLabel(std::filesystem::path(l.meshFile).filename().string());
   state.counters["words"] = l.meshWords;
 }
 BENCHMARK(BuildMeshListMostMeshData)->Unit(benchmark::kMillisecond);
