@@ -306,11 +306,11 @@ TEST(Nudge, ArrowKeysMoveTheSelectedItemBy16) {
     const NudgeOutcome out = NudgeSelected(n.s, c.key, true);
     EXPECT_TRUE(out.rebuild);
     EXPECT_TRUE(out.clearFocus);
-    EXPECT_EQ(n.s.level.items1[1].x, 1000 + c.dx);
-    EXPECT_EQ(n.s.level.items1[1].z, 2000 + c.dz);
-    EXPECT_EQ(n.s.level.items2[1].x, 1000 + c.dx);  // items2 follows
-    EXPECT_EQ(n.s.level.items2[1].z, 2000 + c.dz);
-    EXPECT_EQ(n.s.level.items1[1].y, 0);
+    EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1000 + c.dx);
+    EXPECT_EQ(int32_t{n.s.level.items1[1].z}, 2000 + c.dz);
+    EXPECT_EQ(int32_t{n.s.level.items2[1].x}, 1000 + c.dx);  // items2 follows
+    EXPECT_EQ(int32_t{n.s.level.items2[1].z}, 2000 + c.dz);
+    EXPECT_EQ(int32_t{n.s.level.items1[1].y}, 0);
   }
 }
 
@@ -318,26 +318,26 @@ TEST(Nudge, AiObjectOtherKeysNoShiftAndNoSelection) {
   NudgeSession n;
   n.s.selectedItem = 2;  // the AI object
   EXPECT_TRUE(NudgeSelected(n.s, kKeyUp, true).rebuild);
-  EXPECT_EQ(n.s.level.aiObjects[0].z, 616);
-  EXPECT_EQ(n.s.level.aiObjects[0].x, 500);
-  EXPECT_EQ(n.s.level.items1[1].z, 2000);
-  EXPECT_EQ(n.s.level.items2[1].z, 0);
+  EXPECT_EQ(int32_t{n.s.level.aiObjects[0].z}, 616);
+  EXPECT_EQ(int32_t{n.s.level.aiObjects[0].x}, 500);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].z}, 2000);
+  EXPECT_EQ(int32_t{n.s.level.items2[1].z}, 0);
 
   n.s.selectedItem = 1;
   const NudgeOutcome none = NudgeSelected(n.s, kKeyLeft, false);
   EXPECT_FALSE(none.rebuild);
   EXPECT_FALSE(none.clearFocus);
-  EXPECT_EQ(n.s.level.items1[1].x, 1000);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1000);
   // Any Shift key makes the two forms of the item agree, without a rebuild.
   const NudgeOutcome other = NudgeSelected(n.s, 65, true);
   EXPECT_FALSE(other.rebuild);
-  EXPECT_EQ(n.s.level.items2[1].x, 1000);
+  EXPECT_EQ(int32_t{n.s.level.items2[1].x}, 1000);
 
   n.s.selectedItem = -1;
   const NudgeOutcome nothing = NudgeSelected(n.s, kKeyLeft, true);
   EXPECT_FALSE(nothing.rebuild);
   EXPECT_TRUE(nothing.clearFocus);
-  EXPECT_EQ(n.s.level.items1[0].x, 0);
+  EXPECT_EQ(int32_t{n.s.level.items1[0].x}, 0);
 }
 
 }  // namespace
