@@ -57,8 +57,22 @@ void Session::Rebuild(const std::string& catalogFile, LevelProgress* gauge) {
   floorData = DecodeFloorData(level, gauge);
 
   roomList.clear();
-  roomItemLists.assign(level.numRooms, titems_rec{});
   for (int n = 0; n < level.numRooms; ++n) roomList.push_back("Room #" + std::to_string(n));
+  RebuildItemLists();
+  selectedItem = itemList.empty() ? -1 : 0;
+  SelectRoom(roomList.empty() ? -1 : 0);
+  findCursor = 1;
+  history.Clear();
+}
+
+uint8_t Session::Save(const std::string& fileName) {
+  const uint8_t status = level.Save(fileName);
+  if (status == 0) history.MarkSaved();
+  return status;
+}
+
+void Session::RebuildItemLists() {
+  roomItemLists.assign(level.numRooms, titems_rec{});
   itemList.clear();
   const int count = CombinedItemCount(level);
   for (int i = 0; i < count; ++i) {
@@ -72,9 +86,6 @@ void Session::Rebuild(const std::string& catalogFile, LevelProgress* gauge) {
     }
     itemList.push_back(CatalogName(catalog, objectId) + ".-" + std::to_string(i));
   }
-  selectedItem = itemList.empty() ? -1 : 0;
-  SelectRoom(roomList.empty() ? -1 : 0);
-  findCursor = 1;
 }
 
 void Session::SelectRoom(int room) {

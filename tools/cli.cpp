@@ -207,7 +207,9 @@ int Items(const std::string& path, const std::string& catalog) {
   for (size_t i = 0; i < s.itemList.size(); ++i) {
     int objectId = 0, room = 0;
     ruvik::CombinedItem(s.level, static_cast<int>(i), objectId, room);
-    std::cout << s.itemList[i] << "\troom " << room << "\n";
+    const std::string kind = ruvik::CatalogKind(s.catalog, objectId);
+    std::cout << s.itemList[i] << "\troom " << room << "\tkind "
+              << (kind.empty() ? "unknown" : kind) << "\n";
   }
   return kOk;
 }
@@ -414,7 +416,8 @@ int main(int argc, char** argv) {
   auto* rooms = app.add_subcommand("rooms", "Show the information text of every room");
   rooms->add_option("LEVEL", level, "Level file")->required();
 
-  auto* items = app.add_subcommand("items", "List the items (and AI objects) with their rooms");
+  auto* items =
+      app.add_subcommand("items", "List the items (and AI objects) with their rooms and kinds");
   items->add_option("LEVEL", level, "Level file")->required();
 
   auto* floordata = app.add_subcommand("floordata", "Show the floor data of one sector, or of all");
