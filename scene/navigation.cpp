@@ -28,6 +28,7 @@ NudgeOutcome NudgeSelected(Session& session, int key, bool shift) {
       break;
   }
   const bool arrow = dx != 0 || dz != 0;
+  const std::optional<LevelSlot> before = SnapshotItem(level, s);
   const size_t items = Held(level.numItems, level.items1);
   // Records are packed: their fields are changed in place, never through pointers.
   if (s >= 0 && s < level.numItems) {
@@ -49,6 +50,8 @@ NudgeOutcome NudgeSelected(Session& session, int key, bool shift) {
     level.items2[size_t(s)].x = level.items1[size_t(s)].x;
     level.items2[size_t(s)].z = level.items1[size_t(s)].z;
   }
+  // Into the edit history (steps of one entry undo as one).
+  out.change = RecordItemChange(session, before);
   return out;
 }
 

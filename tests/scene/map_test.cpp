@@ -314,6 +314,20 @@ TEST(Nudge, ArrowKeysMoveTheSelectedItemBy16) {
   }
 }
 
+TEST(Nudge, GoesIntoTheEditHistoryAndUndoesAsOneStep) {
+  NudgeSession n;
+  n.s.selectedItem = 1;
+  const NudgeOutcome first = NudgeSelected(n.s, kKeyRight, true);
+  EXPECT_TRUE(first.change.modified);
+  EXPECT_EQ(first.change.item, 1);
+  NudgeSelected(n.s, kKeyRight, true);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1032);
+  EXPECT_TRUE(UndoEdit(n.s).modified);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1000);
+  EXPECT_EQ(int32_t{n.s.level.items2[1].x}, 0);  // as it was before the first nudge
+  EXPECT_FALSE(NudgeSelected(n.s, kKeyLeft, false).change.applied);
+}
+
 TEST(Nudge, AiObjectOtherKeysNoShiftAndNoSelection) {
   NudgeSession n;
   n.s.selectedItem = 2;  // the AI object
