@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "level/messages.h"
 #include "scene/pickname.h"
@@ -17,6 +18,8 @@ using namespace ruvik;
 struct Largest {
   std::string levelFile;  // level with the room of most faces
   int room = -1, faces = 0;
+  std::string itemsFile;  // level with the room of most items
+  int itemsRoom = -1, items = 0;
   std::string meshFile;  // level with the most mesh data
   int meshWords = 0;
 };
@@ -37,7 +40,20 @@ const Largest& Find() {
       }
       for (int r = 0; r < level.numRooms; ++r) {
         const int faces = level.rooms[r].numRectangles + level.rooms[r].numTriangles;
-        if (faces > l.faces) l = Largest{e.path().string(), r, faces, l.meshFile, l.meshWords};
+        if (faces > l.faces) {
+          l.levelFile = e.path().string();
+          l.room = r;
+          l.faces = faces;
+        }
+      }
+      std::vector<int> perRoom(level.numRooms, 0);
+      for (int i = 0; i < level.numItems && size_t(i) < level.items1.size(); ++i) {
+        const int room = level.items1[size_t(i)].room;
+        if (room >= 0 && room < level.numRooms && ++perRoom[size_t(room)] > l.items) {
+          l.itemsFile = e.path().string();
+          l.itemsRoom = room;
+          l.items = perRoom[size_t(room)];
+        }
       }
       if (level.numMeshData > l.meshWords) {
         l.meshFile = e.path().string();
@@ -61,11 +77,13 @@ struct LargestRoom {
   Session session;
   SceneState state;
   bool ok = false;
-  LargestRoom() {
+  explicit LargestRoom(bool mostItems = false) {
     const Largest& l = Find();
-    if (l.room < 0 || session.Open(l.levelFile, RUVIK_CATALOG) != 0) return;
+    const std::string& file = mostItems ? l.itemsFile : l.levelFile;
+    const int room = mostItems ? l.itemsRoom : l.room;
+    if (room < 0 || session.Open(file, RUVIK_CATALOG) != 0) return;
     PrepareScene(state, session.level);
-    session.SelectRoom(l.room);
+    session.SelectRoom(room);
     ok = true;
   }
 };
@@ -90,6 +108,24 @@ void RenderSceneLargestRoom(benchmark::State& state) {
   state.counters["items"] = s.state.counts.moveables + s.state.counts.sprites;
 }
 BENCHMARK(RenderSceneLargestRoom)->Unit(benchmark::kMillisecond);
+
+// The room with the most items, for the moveables' share.
+void RenderSceneMostItemsRoom(benchmark::State& state) {
+  LargestRoom s(true);
+  if (!s.ok) {
+    state.SkipWithError("no shared levels");
+    return;
+  }
+  RecordingDevice device;
+  TVertexBuffer_array batches;
+  PrepareSceneBatches(batches);
+  TxGL gl;
+  for (auto _ : state) RenderScene(gl, s.session, ViewOptions{}, s.state, batches, device);
+  state.counters["vertices"] = double(gl.Count());
+  state.counters["statics"] = s.state.counts.statics;
+  state.counters["items"] = s.state.counts.moveables + s.state.counts.sprites;
+}
+BENCHMARK(RenderSceneMostItemsRoom)->Unit(benchmark::kMillisecond);
 
 // The vertex layer alone: as many bare vertices, 3 batches, 20 textures.
 void BareVerticesOfTheSameCount(benchmark::State& state) {
