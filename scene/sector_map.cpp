@@ -161,6 +161,11 @@ ClickOutcome SectorClicked(Session& session, SectorCell cell) {
 
 }  // namespace
 
+PickName PickAt(const TxGL& gl, const TGLViewport& viewport, int x, int y) {
+  PickTag tag{};
+  return gl.Pick(viewport, x, y, tag) ? PickName::FromTag(tag) : PickName{};
+}
+
 ClickOutcome PanelClick(Session& session, PickName hit) {
   ClickOutcome out;
   switch (hit.kind) {
