@@ -545,9 +545,7 @@ void TForm1::ShowFoundSector(const SearchResult& result) {
 }
 
 PickName TForm1::PickAt(int x, int y) const {
-  std::array<uint8_t, 8> tag{};
-  if (!glPanel || !gl.Pick(viewport, x, y, tag)) return {};
-  return PickName::FromTag(tag);
+  return glPanel ? ruvik::PickAt(gl, viewport, x, y) : PickName{};
 }
 
 void TForm1::Panel1MouseDown(Qt::MouseButtons buttons, int x, int y) {
