@@ -178,7 +178,7 @@ std::string CatalogKind(const ObjectCatalog& catalog, int64_t id) {
 }
 
 void AssignMoveableSlots(ObjectCatalog& catalog, const Ttrlevel& level) {
-  const size_t n = std::min<size_t>(level.moveables.size(), std::max(level.numMoveables, 0));
+  const size_t n = Held(level.numMoveables, level.moveables);
   for (size_t i = 0; i < n; ++i) {
     const uint32_t d = level.moveables[i].objectId;
     if (d >= uint32_t(kCatalogSize)) continue;

@@ -54,10 +54,10 @@ uint32_t PeekLE32(const TZfile& f, uint64_t at, bool& ok) {
 
 class LevelReader {
  public:
-  LevelReader(Ttrlevel& level, TZfile& file, int32_t code)
+  LevelReader(Ttrlevel& level, TZfile& file, int32_t levelCode)
       : lv(level),
         f(&file),
-        code(code),
+        code(levelCode),
         budget(kAllocationAllowance + kAllocationPerFileByte * file.Size()) {}
 
   // Reads everything after the signature. Returns true when the parse used
