@@ -348,6 +348,8 @@ Bytes MakeZlibContainer(const Bytes& plain) {
   return o.b;
 }
 
+namespace {
+
 // Raw deflate of `n` zero bytes, ended by a full flush (not the last block)
 // or as the last block.
 Bytes RawDeflateZeros(size_t n, bool last) {
@@ -366,6 +368,8 @@ Bytes RawDeflateZeros(size_t n, bool last) {
   deflateEnd(&zs);
   return out;
 }
+
+}  // namespace
 
 Bytes MakeZeroContainer(uint32_t statedSize, uint64_t zeros) {
   // A full flush leaves the compressor as fresh, so one compressed piece of
