@@ -66,6 +66,16 @@ TEST_F(CliTest, InfoExitCodes) {
   EXPECT_NE(r.out.find("no known first-game layout"), std::string::npos) << r.out;
 }
 
+// A "ZLIB" container whose stream goes on past any level's size (256 MiB of
+// zeros and one more byte, in a file of a few hundred kilobytes).
+TEST_F(CliTest, OversizedContainerIsADamagedFile) {
+  const std::string level =
+      Write("big.phd", fixture::MakeZeroContainer(0xFFFFFFF0u, (uint64_t(256) << 20) + 1));
+  const CliRun r = Cli("info " + level);
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("container inflates to more than 256 MiB"), std::string::npos) << r.out;
+}
+
 TEST_F(CliTest, InfoJsonAndSave) {
   const std::string level = Write("a.trc", fixture::MakeLevel(7));
   CliRun r = Cli("info --json " + level);
