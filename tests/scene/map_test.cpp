@@ -125,6 +125,16 @@ TEST(SectorMap, NothingWithoutAnOpenLevelOrARoom) {
   EXPECT_TRUE(DrawSectorMap(s, 1).isNull());
 }
 
+TEST(SectorMap, ARoomTooLargeForAPictureDrawsNothing) {
+  // Sector counts of a damaged room: no picture can be that large.
+  Session s;
+  AddRoom(s.level, 1, 1);
+  OpenSession(s);
+  s.level.rooms[0].numXSectors = 65535;
+  s.level.rooms[0].numZSectors = 65535;
+  EXPECT_TRUE(DrawSectorMap(s, 0).isNull());
+}
+
 troom FaceRoom(std::vector<RoomVertex8> vertices) {
   Ttrlevel level;
   AddRoom(level, 4, 4);
