@@ -390,7 +390,9 @@ void TForm1::ApplyChange(const Change& c) {
     if (r & kRefreshTrcRoomLines) experiments->Fill(s.level.rooms[s.selectedRoom]);
   }
   if (r & kRefreshItemInfo) {
-    items->SelectRow(s.selectedItem >= 0 ? s.selectedItem : c.item);
+    // Without a selection, the item the edit touched, while it is an item.
+    const int fallback = c.item < PlacedItemCount(s.level) ? c.item : -1;
+    items->SelectRow(s.selectedItem >= 0 ? s.selectedItem : fallback);
     items->ListBox2Click();
   }
   if ((r & kRefreshStaticInfo) && c.staticIndex >= 0) {
