@@ -504,7 +504,7 @@ TEST(Window, UnsavedChangesAreAskedAboutOnOpenAndExit) {
   EXPECT_EQ(w.dialogs->unsavedAsked, 3);
   Ttrlevel saved;
   ASSERT_EQ(saved.Load(first.toStdString()), 0);
-  EXPECT_EQ(saved.items2[0].angle[1], rotated);
+  EXPECT_EQ(int(saved.items2[0].angle[1]), rotated);
   EXPECT_EQ(w->FileName(), second);
 
   // Discard: the window closes without writing.
@@ -746,18 +746,18 @@ TEST(Window, ShiftArrowsNudgeTheSelectedItemAndUndoInOneStep) {
   w->items->ListBox2->setFocus();
   const int32_t x = s.level.items1[1].x, z = s.level.items1[1].z;
   QTest::keyClick(w->items->ListBox2, Qt::Key_Left, Qt::ShiftModifier);
-  EXPECT_EQ(s.level.items1[1].x, x - 16);
-  EXPECT_EQ(s.level.items2[1].x, x - 16);
+  EXPECT_EQ(int(s.level.items1[1].x), x - 16);
+  EXPECT_EQ(int(s.level.items2[1].x), x - 16);
   EXPECT_EQ(w->items->ListBox2->currentRow(), 1);  // the list did not move
   QTest::keyClick(w.form.get(), Qt::Key_Up, Qt::ShiftModifier);
-  EXPECT_EQ(s.level.items1[1].z, z + 16);
+  EXPECT_EQ(int(s.level.items1[1].z), z + 16);
   EXPECT_TRUE(w->isWindowModified());
   // Without Shift nothing moves.
   QTest::keyClick(w.form.get(), Qt::Key_Right);
-  EXPECT_EQ(s.level.items1[1].x, x - 16);
+  EXPECT_EQ(int(s.level.items1[1].x), x - 16);
   QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(s.level.items1[1].x, x);
-  EXPECT_EQ(s.level.items1[1].z, z);
+  EXPECT_EQ(int(s.level.items1[1].x), x);
+  EXPECT_EQ(int(s.level.items1[1].z), z);
   EXPECT_FALSE(w->isWindowModified());
 }
 
@@ -782,8 +782,8 @@ TEST(Window, ItemEditsReachTheModelRefreshTheirPageAndUndo) {
          p->Button11->click();
        },
        [&](bool) {
-         EXPECT_EQ(s.level.items1[1].x, 1536);
-         EXPECT_EQ(s.level.items2[1].x, 1536);
+         EXPECT_EQ(int(s.level.items1[1].x), 1536);
+         EXPECT_EQ(int(s.level.items2[1].x), 1536);
          EXPECT_EQ(p->SpinEdit7->value(), 3);
        }},
       {"Change -Y-",
@@ -791,26 +791,26 @@ TEST(Window, ItemEditsReachTheModelRefreshTheirPageAndUndo) {
          p->SpinEdit4->setValue(-2);
          p->Button5->click();
        },
-       [&](bool) { EXPECT_EQ(s.level.items2[1].y, -512); }},
+       [&](bool) { EXPECT_EQ(int(s.level.items2[1].y), -512); }},
       {"Change OCB",
        [&] {
          p->SpinEdit2->setValue(-1);
          p->Button3->click();
        },
        [&](bool first) {
-         EXPECT_EQ(s.level.items2[1].intensity2[0], 0xFF);
+         EXPECT_EQ(int(s.level.items2[1].intensity2[0]), 0xFF);
          // The label shows the stored word; the item shown anew reads it signed.
          EXPECT_EQ(p->Label3->text(), first ? "OCB:65535" : "OCB:-1");
        }},
       {"Rotate", [&] { p->Button4->click(); },
-       [&](bool) { EXPECT_EQ(s.level.items2[1].angle[1], s.level.items1[1].angle[1]); }},
+       [&](bool) { EXPECT_EQ(int(s.level.items2[1].angle[1]), int(s.level.items1[1].angle[1])); }},
       {"Change ID",
        [&] {
          p->SpinEdit1->setValue(0);
          p->Button2->click();
        },
        [&](bool first) {
-         EXPECT_EQ(s.level.items1[1].objectId, 0);
+         EXPECT_EQ(int(s.level.items1[1].objectId), 0);
          if (first) {
            EXPECT_EQ(p->ListBox2->currentRow(), -1);
          }
@@ -885,7 +885,7 @@ TEST(Window, StaticRoomAndHiddenPageEditsReachTheModel) {
     w->statics->ListBox4->setCurrentRow(statics);
     w->statics->SpinEdit5->setValue(7);
     w->statics->Button7->click();
-    EXPECT_EQ(room.statics20[statics].objectId, 7);
+    EXPECT_EQ(int(room.statics20[statics].objectId), 7);
     w->Action("Undo1")->trigger();
     w->Action("Undo1")->trigger();
     EXPECT_EQ(room.numStatics, statics);
@@ -919,6 +919,6 @@ TEST(Window, EditedLevelSavesAndReloadsWithTheEdit) {
     EXPECT_FALSE(w->isWindowModified());
     Ttrlevel again;
     ASSERT_EQ(again.Load(copy), 0);
-    EXPECT_EQ(code <= kTR1Addon ? again.items1[0].x : again.items2[0].x, 5 * 512);
+    EXPECT_EQ(int(code <= kTR1Addon ? again.items1[0].x : again.items2[0].x), 5 * 512);
   }
 }
