@@ -139,14 +139,19 @@ TEST_F(CliTest, RenderUsageErrors) {
   EXPECT_EQ(Cli("render " + (dir / "missing.tr2").string() + " --room 0 --out " + png).status, 1);
 }
 
+// The system OpenGL driver leaves blocks the leak checker cannot name (as in
+// the OpenGL test binaries); commands that draw run without leak checking.
+constexpr const char* kDrawing = "env ASAN_OPTIONS=detect_leaks=0 ";
+
 // Without any display the command ends with a message and its own exit code
 // (or draws, where the offscreen platform has OpenGL): never a crash.
 TEST_F(CliTest, RenderWithoutDisplay) {
   const std::string level = Write("a.tr2", fixture::MakeLevel(3));
   const std::string png = (dir / "r.png").string();
-  const CliRun r = Cli("render " + level + " --room 0 --out " + png,
-                       "env -u DISPLAY -u WAYLAND_DISPLAY "
-                       "-u QT_QPA_PLATFORM ");
+  const CliRun r =
+      Cli("render " + level + " --room 0 --out " + png, std::string(kDrawing) +
+                                                            "-u DISPLAY -u WAYLAND_DISPLAY "
+                                                            "-u QT_QPA_PLATFORM ");
   ASSERT_TRUE(r.status == 0 || r.status == 5) << r.out;
   if (r.status == 5) {
     EXPECT_NE(r.out.find("run it with a display, for example under xvfb-run"), std::string::npos)
@@ -161,7 +166,7 @@ TEST_F(CliTest, RenderWritesPicturesOfRooms) {
   if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
   const std::string level = Write("a.tr4", fixture::MakeLevel(6));
   const std::string png = (dir / "room.png").string();
-  CliRun r = Cli("render " + level + " --room 1 --out " + png + " --size 320x200");
+  CliRun r = Cli("render " + level + " --room 1 --out " + png + " --size 320x200", kDrawing);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("rendered 1 of 1 rooms"), std::string::npos) << r.out;
   std::ifstream in(png, std::ios::binary);
@@ -177,7 +182,8 @@ TEST_F(CliTest, RenderWritesPicturesOfRooms) {
   EXPECT_EQ(be(20), 200);
 
   const auto all = dir / "all";
-  r = Cli("render " + level + " --all-rooms " + all.string() + " --wireframe-room --hide-items");
+  r = Cli("render " + level + " --all-rooms " + all.string() + " --wireframe-room --hide-items",
+          kDrawing);
   ASSERT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("rendered 2 of 2 rooms"), std::string::npos) << r.out;
   EXPECT_TRUE(std::filesystem::exists(all / "room_000.png"));
