@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -117,13 +118,15 @@ void TZfile::LoadContent(const Bytes& raw) {
     const uint32_t compressed = ReadLE32(raw.data() + 4);
     const uint32_t uncompressed = ReadLE32(raw.data() + 8);
     const size_t available = std::min<size_t>(compressed, raw.size() - 12);
-    if (!InflateBuffer(raw.data() + 12, available, uncompressed, buffer)) {
-      ShowMessage("Zlib Error, your compressed data has errors!");
-    }
+    containerStatedSize = uncompressed;
+    containerDamaged = !InflateBuffer(raw.data() + 12, available, uncompressed, buffer) ||
+                       available < compressed || buffer.size() != uncompressed;
+    if (containerDamaged) ShowMessage("Zlib Error, your compressed data has errors!");
     wasContainer = true;
   } else {
     buffer = raw;
     wasContainer = false;
+    containerDamaged = false;
   }
   size = capacity = static_cast<uint32_t>(buffer.size());
 }
@@ -135,10 +138,19 @@ uint32_t TZfile::OpenRead(uint16_t element) {
   if (!f) throw FileError(ErrnoText("cannot open", fileName));
   Bytes raw;
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || st.st_size < 0 ||
+  if (fstat(fileno(f), &st) != 0) {
+    const int saved = errno;
+    std::fclose(f);
+    errno = saved;
+    throw FileError(ErrnoText("cannot read", fileName));
+  }
+  if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode) || st.st_size < 0 ||
       static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
     std::fclose(f);
-    throw FileError("cannot read \"" + fileName + "\": not a regular file of at most 4 GiB");
+    throw FileError("cannot read \"" + fileName + "\": " +
+                    (S_ISDIR(st.st_mode)    ? "it is a folder, not a level file"
+                     : !S_ISREG(st.st_mode) ? "not a regular file"
+                                            : "larger than 4 GiB"));
   }
   raw.resize(static_cast<size_t>(st.st_size));
   size_t got = raw.empty() ? 0 : std::fread(raw.data(), 1, raw.size(), f);
@@ -251,6 +263,10 @@ void TZfile::Close(bool writeBack) {
   } else {
     WriteToDisk(content.data(), length);
   }
+}
+
+uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed) {
+  return XXH3_64bits_withSeed(data, length, seed);
 }
 
 }  // namespace ruvik
