@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "level/messages.h"
+#include "level/safe_write.h"
 
 namespace ruvik {
 
@@ -205,46 +206,7 @@ void TZfile::Write(const void* source, uint32_t count) {
 void TZfile::Seek(uint32_t offset) { position = std::min(offset, size); }
 
 void TZfile::WriteToDisk(const uint8_t* data, size_t length) const {
-  // Write everything to a temporary file beside the target, then rename it
-  // over the target: the target is never left half written.
-  std::string temp = fileName + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw FileError(ErrnoText("cannot create a temporary file for", fileName));
-  struct stat st {};
-  mode_t mode;
-  if (stat(fileName.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool ok = fchmod(fd, mode) == 0;
-  size_t done = 0;
-  while (ok && done < length) {
-    ssize_t w = ::write(fd, data + done, length - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (ok) ok = fsync(fd) == 0;
-  int savedErrno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    errno = savedErrno;
-    throw FileError(ErrnoText("cannot write", fileName));
-  }
+  ReplaceFile(fileName, data, length);
 }
 
 void TZfile::Close(bool writeBack) {

@@ -80,9 +80,8 @@ class TZfile {
   uint32_t Remaining() const { return size - position; }
   // Direct access to the content, for the reader's bulk copies.
   const uint8_t* Data() const { return buffer.data(); }
-  // When writing back, the file is first written in full to a temporary file
-  // in the same folder and then renamed over the target, so a failed save
-  // never destroys the previous file. Throws FileError.
+  // When writing back, the file is replaced safely by ReplaceFile
+  // (level/safe_write.h). Throws FileError.
   void Close(bool writeBack);
 
   std::string fileName;
