@@ -94,7 +94,9 @@ TEST(RealLevelRoundTrips, DamagedCopiesOfRealLevelsSaveStably) {
       ASSERT_EQ(LoadBytes(l, cut, name), 0);
       // TR4/TRC samples are the rest of the file: a cut there cannot be seen.
       const bool inSamples = whole.LevelVersion >= kTR4 && cut.size() >= samplesStart;
-      if (!inSamples) EXPECT_FALSE(l.damage.empty());
+      if (!inSamples) {
+        EXPECT_FALSE(l.damage.empty());
+      }
       ExpectStableSaves(cut, name);
     }
   }

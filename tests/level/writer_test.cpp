@@ -120,6 +120,29 @@ void ExpectSameModel(const Ttrlevel& a, const Ttrlevel& b) {
   EXPECT_EQ(a.numSamples, b.numSamples);
 }
 
+TEST(Writer, AnItemEditOfATr4LevelChangesOnlyTheLevelDataChunk) {
+  // The fixture's chunks were compressed by another zlib setting than ours:
+  // kept chunks are the file's own bytes.
+  const Bytes file = fixture::MakeLevel(kTR4);
+  Ttrlevel l;
+  ASSERT_EQ(LoadBytes(l, file, "a.tr4"), 0);
+  EXPECT_TRUE(l.SaveToMemory("a.tr4") == file);
+  l.items2[1].x += 512;
+  const Bytes saved = l.SaveToMemory("a.tr4");
+  const fixture::Tr4LevelChunk before = fixture::FindTr4LevelData(file),
+                               after = fixture::FindTr4LevelData(saved);
+  ASSERT_EQ(after.at, before.at);
+  EXPECT_TRUE(SameBytes(saved.data(), file.data(), before.at));  // header and textile chunks
+  EXPECT_TRUE(std::equal(saved.end() - fixture::kSampleBytes - 4, saved.end(),
+                         file.end() - fixture::kSampleBytes - 4));  // the samples
+  // Inside the level data only the item's x differs.
+  ASSERT_EQ(after.data.size(), before.data.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < before.data.size(); ++i) differing += after.data[i] != before.data[i];
+  EXPECT_GE(differing, 1u);
+  EXPECT_LE(differing, 4u);
+}
+
 TEST(Writer, TrcRoomsAreWrittenAsReadUntilTheirGeometryChanges) {
   const Bytes file = fixture::MakeLevel(kTRC);
   Ttrlevel l, back;
