@@ -3,7 +3,7 @@
 #   1. the normal build and all its tests (window and OpenGL tests under Xvfb),
 #   2. every test again, built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer,
-#   3. the libFuzzer target on Load for 30 seconds.
+#   3. the two libFuzzer targets (load; save round trip) for 30 seconds each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
@@ -25,6 +25,6 @@ ASAN_OPTIONS=max_allocation_size_mb=512 UBSAN_OPTIONS=print_stacktrace=1 \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== fuzzing Load for 30 seconds"
+echo "== fuzzing Load and the save round trip for 30 seconds each"
 scripts/fuzz.sh 30
 echo "== all tests passed"
