@@ -4,6 +4,8 @@
 // file's chunks (TR4/TRC). Peak memory during Load is reported as a ratio
 // to the level's uncompressed size.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -108,6 +110,37 @@ void Save(benchmark::State& state, std::string path) {
   for (auto _ : state) benchmark::DoNotOptimize(l.SaveToMemory(name));
 }
 
+// A scratch file beside the system's temporary files, removed afterwards.
+struct ScratchFile {
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("ruvik-bench-" + std::to_string(::getpid()) + ".lvl"))
+                         .string();
+  ~ScratchFile() { std::filesystem::remove(path); }
+};
+
+// An unedited level saved to disk (temporary file, fsync, rename).
+void SaveToDisk(benchmark::State& state, std::string path) {
+  Ttrlevel l;
+  l.Load(path);
+  ScratchFile out;
+  for (auto _ : state) l.Save(out.path);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+}
+
+// The baseline: a plain write of the level's bytes, with (range 1) or
+// without (range 0) an fsync before closing.
+void PlainWrite(benchmark::State& state, std::string path) {
+  const Bytes bytes = ReadWhole(path);
+  ScratchFile out;
+  for (auto _ : state) {
+    const int fd = ::open(out.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+    if (state.range(0)) ::fsync(fd);
+    ::close(fd);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
 // Generated levels: 300 rooms near the room capacities.
 ruvik::GenerateOptions Large(int32_t code) {
   ruvik::GenerateOptions o;
@@ -194,6 +227,14 @@ int main(int argc, char** argv) {
     }
     benchmark::RegisterBenchmark(("Save/" + tag).c_str(), Save, path)
         ->Unit(benchmark::kMillisecond);
+    if (generation == "tr4" || generation == "trc") {
+      benchmark::RegisterBenchmark(("SaveToDisk/" + tag).c_str(), SaveToDisk, path)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("PlainWrite/" + tag).c_str(), PlainWrite, path)
+          ->Arg(0)
+          ->Arg(1)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
