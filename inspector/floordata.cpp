@@ -7,7 +7,7 @@ namespace ruvik {
 FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
   FloorData fd;
   const std::vector<uint16_t>& w = level.floorData;
-  const size_t n = std::min<size_t>(w.size(), std::max(level.numFloorData, 0));
+  const size_t n = Held(level.numFloorData, w);
   fd.floorDataEntries.reserve(n / 3 + 1);
   fd.functionPool.reserve(n / 2 + 1);
   fd.commandPool.reserve(n / 2 + 1);
@@ -40,7 +40,8 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
       ++e.functionCount;
       f.code = code;
       f.subfunction = (word >> 8) & 0x7F;
-      if (code == 5 || code == 6 || code == 19 || code == 20 || code == 21) {
+      if (code == kFdDeath || code == kFdClimb || code == kFdMonkey || code == kFdMinecartLeft ||
+          code == kFdMinecartRight) {  // functions without an operand word
         j += 1;
       } else if (j + 1 < n) {
         f.operand = w[j + 1];
@@ -49,11 +50,11 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
         damaged = true;
         break;
       }
-      if (code == 1) e.hasPortal = 1;
-      if (code == 4) e.hasTrigger = 1;
-      if (code == 5) e.hasDeath = 1;
-      if (code > 25) e.hasUnknown = 1;
-      if (code == 4) {
+      if (code == kFdPortal) e.hasPortal = 1;
+      if (code == kFdTrigger) e.hasTrigger = 1;
+      if (code == kFdDeath) e.hasDeath = 1;
+      if (code > kFdLastKnown) e.hasUnknown = 1;
+      if (code == kFdTrigger) {
         tfdlist& t = f.trigger;
         t.triggerType = f.subfunction;
         t.triggerItem = -1;
@@ -78,7 +79,7 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
           command.operand = c & 0x3FF;
           j += 1;
           more = !(c & 0x8000);
-          if (((c >> 10) & 0x1F) == 1) {
+          if (((c >> 10) & 0x1F) == kCmdCamera) {  // a camera command has a second word
             if (j >= n) {
               damaged = true;
               break;
@@ -272,25 +273,25 @@ SectorText ShowSectorFloorData(const Ttrlevel& level, const FloorData& fd,
   if (s.roomAbove != 255) text.details.push_back("Room Above:#" + Num(s.roomAbove));
   for (const ttrigger_list& f : e->functions) {
     const int code = f.code;
-    if (code == 1) {
+    if (code == kFdPortal) {
       text.details.push_back("Portal to Room:#" + Num(f.operand));
-    } else if (code == 2) {
+    } else if (code == kFdFloorSlope) {
       text.details.push_back("Floor Slant-Function-2-");
-    } else if (code == 3) {
+    } else if (code == kFdCeilingSlope) {
       text.details.push_back("Ceiling Slant-Function-3-");
-    } else if (code == 4) {
+    } else if (code == kFdTrigger) {
       FormatTrigger(level, catalog, f, text.details);
-    } else if (code == 5) {
+    } else if (code == kFdDeath) {
       text.details.push_back("Death sector-Function-5-");
-    } else if (code == 6) {
+    } else if (code == kFdClimb) {
       text.details.push_back("Climbable Walls-Function-6-");
     } else if (code >= 7 && code <= 12) {
       text.details.push_back("Slants TR3-Function-" + Num(code) + "-");
     } else if (code >= 13 && code <= 19) {
       text.details.push_back("Unkwown! Function-" + Num(code) + "-");
-    } else if (code == 20) {
+    } else if (code == kFdMinecartLeft) {
       text.details.push_back("Minecart Left-Function-20-");
-    } else if (code == 21) {
+    } else if (code == kFdMinecartRight) {
       text.details.push_back("Minecart Right-Function-21-");
     }
   }

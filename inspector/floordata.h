@@ -13,6 +13,27 @@
 
 namespace ruvik {
 
+// Function codes of a floor data word (its low five bits).
+enum FloorFunction : uint16_t {
+  kFdPortal = 1,
+  kFdFloorSlope = 2,
+  kFdCeilingSlope = 3,
+  kFdTrigger = 4,
+  kFdDeath = 5,
+  kFdClimb = 6,
+  kFdMonkey = 19,
+  kFdMinecartLeft = 20,
+  kFdMinecartRight = 21,
+  kFdLastKnown = 25,
+};
+
+// Trigger command codes (bits 10-14 of a command word).
+enum TriggerAction : uint8_t {
+  kCmdItem = 0,
+  kCmdCamera = 1,
+  kCmdLookAtItem = 6,
+};
+
 struct TriggerCommand {
   uint8_t code = 0;
   uint16_t operand = 0;

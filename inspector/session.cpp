@@ -50,16 +50,29 @@ void Session::Rebuild(const std::string& catalogFile, LevelProgress* gauge) {
 
   moveableList.clear();
   AssignMoveableSlots(catalog, level);
-  const size_t moveables =
-      std::min<size_t>(level.moveables.size(), std::max(level.numMoveables, 0));
+  const size_t moveables = Held(level.numMoveables, level.moveables);
   for (size_t i = 0; i < moveables; ++i)
     moveableList.push_back(CatalogName(catalog, level.moveables[i].objectId));
 
   floorData = DecodeFloorData(level, gauge);
 
   roomList.clear();
-  roomItemLists.assign(level.numRooms, titems_rec{});
   for (int n = 0; n < level.numRooms; ++n) roomList.push_back("Room #" + std::to_string(n));
+  RebuildItemLists();
+  selectedItem = itemList.empty() ? -1 : 0;
+  SelectRoom(roomList.empty() ? -1 : 0);
+  findCursor = 1;
+  history.Clear();
+}
+
+uint8_t Session::Save(const std::string& fileName) {
+  const uint8_t status = level.Save(fileName);
+  if (status == 0) history.MarkSaved();
+  return status;
+}
+
+void Session::RebuildItemLists() {
+  roomItemLists.assign(level.numRooms, titems_rec{});
   itemList.clear();
   const int count = CombinedItemCount(level);
   for (int i = 0; i < count; ++i) {
@@ -73,9 +86,6 @@ void Session::Rebuild(const std::string& catalogFile, LevelProgress* gauge) {
     }
     itemList.push_back(CatalogName(catalog, objectId) + ".-" + std::to_string(i));
   }
-  selectedItem = itemList.empty() ? -1 : 0;
-  SelectRoom(roomList.empty() ? -1 : 0);
-  findCursor = 1;
 }
 
 void Session::SelectRoom(int room) {
@@ -120,7 +130,7 @@ SearchResult Session::FindNextItem(int m, int a) {
     if (level.items1[i].objectId == d) hit = i;
   }
   if (hit < 0 && level.LevelVersion > kTR3) {
-    const int ai = std::min<int>(level.numAiObjects, static_cast<int>(level.aiObjects.size()));
+    const int ai = static_cast<int>(Held(level.numAiObjects, level.aiObjects));
     const int from = a + 1 < items ? 0 : a + 1 - items;
     for (int j = from; j < ai && hit < 0; ++j) {
       if (level.aiObjects[j].objectId == d) hit = items + j;
@@ -146,9 +156,9 @@ SearchResult Session::FindItemTrigger(int t) {
   const auto& entries = floorData.floorDataEntries;
   for (size_t e = std::max(findCursor, 0); e < entries.size(); ++e) {
     for (const ttrigger_list& f : entries[e].functions) {
-      if (f.code != 4) continue;
+      if (f.code != kFdTrigger) continue;
       for (const TriggerCommand& c : f.trigger.commands) {
-        if ((c.code == 0 || c.code == 6) && c.operand == t) {
+        if ((c.code == kCmdItem || c.code == kCmdLookAtItem) && c.operand == t) {
           findCursor = static_cast<int>(e);
           return ShowFoundSector(static_cast<int>(e));
         }
@@ -176,7 +186,7 @@ SearchResult Session::FindCommand(int typeChoice, int commandChoice) {
   const auto& entries = floorData.floorDataEntries;
   for (size_t e = std::max(findCursor, 0); e < entries.size(); ++e) {
     for (const ttrigger_list& f : entries[e].functions) {
-      if (f.code != 4) continue;
+      if (f.code != kFdTrigger) continue;
       const int type = f.trigger.triggerType;
       if (type < typeLow || type > typeHigh) continue;
       for (const TriggerCommand& c : f.trigger.commands) {

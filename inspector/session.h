@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "inspector/floordata.h"
+#include "inspector/history.h"
 #include "inspector/texts.h"
 #include "level/catalog.h"
 #include "level/trlevel.h"
@@ -51,6 +52,8 @@ class Session {
   int selectedStatic = -1;
   int selectedColumn = -1, selectedRow = -1;
   int findCursor = 1;
+  // Edits made since the level was opened, and whether it was saved since.
+  EditHistory history;
 
   // A level is open when the room list holds an entry.
   bool IsOpen() const { return !roomList.empty(); }
@@ -60,8 +63,14 @@ class Session {
   // and CatalogError propagate. On failure the open level stays as it was.
   uint8_t Open(const std::string& fileName, const std::string& catalogFile,
                LevelProgress* gauge = nullptr);
-  // Builds catalog slots, floor data and lists from `level` as it is.
+  // Builds catalog slots, floor data and lists from `level` as it is, as
+  // for a newly opened level: no edits to undo, nothing unsaved.
   void Rebuild(const std::string& catalogFile, LevelProgress* gauge = nullptr);
+  // Refills the item list and `roomItemLists` from the items as they are.
+  void RebuildItemLists();
+  // Writes the level to `fileName` (the level's `Save`); a written level is
+  // no longer modified. FileError and ZlibError propagate.
+  uint8_t Save(const std::string& fileName);
 
   // Room selection: clears the selected sector.
   void SelectRoom(int room);

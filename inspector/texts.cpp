@@ -11,9 +11,9 @@ std::string Num(long long v) { return std::to_string(v); }
 std::vector<std::string> ShowRoomInfo(const troom& r) {
   std::vector<std::string> lines;
   lines.push_back("Width & Long:" + Num(r.numXSectors) + " , " + Num(r.numZSectors));
-  lines.push_back("Position:" + Num(r.x / 1024) + " , " + Num(r.yBottom / 1024) + " , " +
-                  Num(r.z / 1024));
-  lines.push_back("Height:" + Num(r.yBottom / 256 - r.yTop / 256));
+  lines.push_back("Position:" + Num(r.x / kSectorUnits) + " , " + Num(r.yBottom / kSectorUnits) +
+                  " , " + Num(r.z / kSectorUnits));
+  lines.push_back("Height:" + Num(r.yBottom / kClickUnits - r.yTop / kClickUnits));
   std::string flags;
   for (int bit = 15; bit >= 0; --bit) {
     flags += (r.flags >> bit) & 1 ? '1' : '0';
@@ -27,21 +27,19 @@ std::vector<std::string> ShowRoomInfo(const troom& r) {
   lines.push_back(" ");
   lines.push_back("Neighbors");
   lines.push_back("-----------------");
-  const size_t portals = std::min<size_t>(r.numPortals, r.portals.size());
+  const size_t portals = Held(r.numPortals, r.portals);
   for (size_t i = 0; i < portals; ++i)
     lines.push_back(Num(static_cast<int16_t>(r.portals[i].adjoiningRoom)));
   return lines;
 }
 
 int PlacedItemCount(const Ttrlevel& l) {
-  return std::max(
-      0, std::min<int>(l.numItems, static_cast<int>(std::min(l.items1.size(), l.items2.size()))));
+  return static_cast<int>(std::min(Held(l.numItems, l.items1), Held(l.numItems, l.items2)));
 }
 
 int CombinedItemCount(const Ttrlevel& l) {
   int n = PlacedItemCount(l);
-  if (l.LevelVersion > kTR3)
-    n += std::max(0, std::min<int>(l.numAiObjects, static_cast<int>(l.aiObjects.size())));
+  if (l.LevelVersion > kTR3) n += static_cast<int>(Held(l.numAiObjects, l.aiObjects));
   return n;
 }
 
@@ -70,7 +68,7 @@ ItemInfo ShowItemInfo(const Ttrlevel& l, int i) {
     info.ocb =
         l.LevelVersion < kTR4 ? 0 : static_cast<int16_t>(b.intensity2[0] | (b.intensity2[1] << 8));
     f = l.items1[i].flags >> 8;
-    info.spin4 = b.y / 256;
+    info.spin4 = b.y / kClickUnits;
     info.spin7 = b.x / 512;
     info.spin8 = b.z / 512;
   } else {
@@ -78,7 +76,7 @@ ItemInfo ShowItemInfo(const Ttrlevel& l, int i) {
     const AiObject& a = l.aiObjects[i - placed];
     info.ocb = a.ocb;
     f = a.flags;
-    info.spin4 = a.y / 256;
+    info.spin4 = a.y / kClickUnits;
     info.spin7 = a.x / 512;
     info.spin8 = a.z / 512;
   }
@@ -102,12 +100,12 @@ bool ShowStaticInfo(const troom& r, int k, StaticInfo& info, bool tr1Form) {
   if (tr1Form) {
     if (size_t(k) >= r.statics18.size()) return false;
     const RoomStatic18& s = r.statics18[k];
-    info = StaticInfo{s.objectId, s.y / 256, s.x / 512, s.z / 512};
+    info = StaticInfo{s.objectId, s.y / kClickUnits, s.x / 512, s.z / 512};
     return true;
   }
   if (size_t(k) >= r.statics20.size()) return false;
   const RoomStatic20& s = r.statics20[k];
-  info = StaticInfo{s.objectId, s.y / 256, s.x / 512, s.z / 512};
+  info = StaticInfo{s.objectId, s.y / kClickUnits, s.x / 512, s.z / 512};
   return true;
 }
 

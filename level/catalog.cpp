@@ -105,7 +105,7 @@ std::string AttributeValue(const xmlChar** a) {
 
 void StoreEntry(Scan& scan, int count, const xmlChar** attributes) {
   int64_t id = -1, useBodyFrom = -1, id2 = -1, ai = 0;
-  std::string entryName = "none";
+  std::string entryName = "none", kind;
   float adjust[6] = {};  // y, x, z, ry, rx, rz
   static const char* const kAdjust[6] = {"Y_ADJUST",  "X_ADJUST",  "Z_ADJUST",
                                          "RY_ADJUST", "RX_ADJUST", "RZ_ADJUST"};
@@ -123,6 +123,8 @@ void StoreEntry(Scan& scan, int count, const xmlChar** attributes) {
       id2 = ToInteger(attribute, value);
     } else if (attribute == "AI") {
       ai = ToInteger(attribute, value);
+    } else if (attribute == "KIND") {
+      kind = value;
     } else {
       for (int k = 0; k < 6; ++k) {
         if (attribute == kAdjust[k]) adjust[k] = ToNumber(attribute, value);
@@ -132,6 +134,7 @@ void StoreEntry(Scan& scan, int count, const xmlChar** attributes) {
   if (id < 0 || id >= kCatalogSize) return;
   tmovable_record& e = (*scan.catalog)[id];
   if (entryName != "none") e.name = entryName;
+  e.kind = kind;
   if (useBodyFrom != -1) e.useBodyFrom = static_cast<int32_t>(useBodyFrom);
   if (id2 != -1) e.id2 = static_cast<int32_t>(id2);
   e.yAdjust = adjust[0];
@@ -244,8 +247,12 @@ std::string CatalogName(const ObjectCatalog& catalog, int64_t id) {
   return "Moveable Id#" + std::to_string(id);
 }
 
+std::string CatalogKind(const ObjectCatalog& catalog, int64_t id) {
+  return id >= 0 && id < kCatalogSize ? catalog[id].kind : "";
+}
+
 void AssignMoveableSlots(ObjectCatalog& catalog, const Ttrlevel& level) {
-  const size_t n = std::min<size_t>(level.moveables.size(), std::max(level.numMoveables, 0));
+  const size_t n = Held(level.numMoveables, level.moveables);
   for (size_t i = 0; i < n; ++i) {
     const uint32_t d = level.moveables[i].objectId;
     if (d >= uint32_t(kCatalogSize)) continue;
@@ -253,6 +260,7 @@ void AssignMoveableSlots(ObjectCatalog& catalog, const Ttrlevel& level) {
     const int32_t j = catalog[d].id2;
     if (j >= 0 && j < kCatalogSize) {
       catalog[j].name = catalog[d].name;
+      catalog[j].kind = catalog[d].kind;
       catalog[j].moveableSlot = static_cast<int16_t>(i);
     }
   }

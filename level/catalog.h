@@ -19,6 +19,7 @@ struct tmovable_record {
   float rxAdjust = 0, ryAdjust = 0, rzAdjust = 0;
   int16_t ai = 0;
   int16_t moveableSlot = -1;  // index in `moveables` in the current level, -1 none
+  std::string kind;           // attribute "KIND" (enemy, pickup, key, ...); "" unknown
 };
 
 constexpr int kCatalogSize = 600;
@@ -49,6 +50,8 @@ CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName,
 
 // The name shown for an object id; ids outside the catalog never index it.
 std::string CatalogName(const ObjectCatalog& catalog, int64_t objectId);
+// The kind of an object id ("enemy", "pickup", ...); "" when the catalog has none.
+std::string CatalogKind(const ObjectCatalog& catalog, int64_t objectId);
 
 // Records each moveable's index in the entry of its object id (and of the
 // entry's id2, which also takes the name).

@@ -23,9 +23,9 @@ uint32_t SignatureOf(int32_t code) {
 }
 
 void FillRoom(troom& r, const GenerateOptions& o, int index) {
-  r.x = (index % 16) * 8 * 1024;
-  r.z = (index / 16) * 8 * 1024;
-  r.yTop = -1024 * (1 + index % 3);
+  r.x = (index % 16) * 8 * kSectorUnits;
+  r.z = (index / 16) * 8 * kSectorUnits;
+  r.yTop = -kSectorUnits * (1 + index % 3);
   r.yBottom = 0;
   r.alternateRoom = -1;
   r.flags = static_cast<uint16_t>(index % 2 ? 0x0001 : 0x0000);
@@ -36,14 +36,14 @@ void FillRoom(troom& r, const GenerateOptions& o, int index) {
     s.boxIndex = 0xFFFF;
     s.roomBelow = s.roomAbove = 0xFF;
     s.floor = 0;
-    s.ceiling = static_cast<int8_t>(r.yTop / 256);
+    s.ceiling = static_cast<int8_t>(r.yTop / kClickUnits);
   }
   // A grid of vertices on the floor, faces over neighbouring vertices.
   const int side = std::max(2, static_cast<int>(std::ceil(std::sqrt(double(o.vertices)))));
   r.SetVertexCount(o.vertices);
   for (int i = 0; i < o.vertices; ++i) {
-    const int16_t x = static_cast<int16_t>((i % side) * 256);
-    const int16_t z = static_cast<int16_t>((i / side) * 256);
+    const int16_t x = static_cast<int16_t>((i % side) * kClickUnits);
+    const int16_t z = static_cast<int16_t>((i / side) * kClickUnits);
     r.vertices8[i] = RoomVertex8{x, 0, z, 0x1000};
     r.vertices12[i] = RoomVertex12{x, 0, z, 0x1000, 0x0010, 0x3DEF};
     r.vertices28[i] = RoomVertex28{float(x), 0.0f, float(z), 0, -1, 0, {128, 128, 128, 255}};

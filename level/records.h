@@ -4,10 +4,26 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 static_assert(std::endian::native == std::endian::little,
               "level records are stored in host order and must be little-endian");
+
+namespace ruvik {
+
+// World units: a sector is 1024 units wide, a click (a step of floor or
+// ceiling height) 256 units high.
+constexpr int32_t kSectorUnits = 1024;
+constexpr int32_t kClickUnits = 256;
+
+// How many records a stated count may visit in an array: the count, cut to
+// what the array holds; a negative count visits none.
+template <typename Count, typename Array>
+constexpr size_t Held(Count count, const Array& array) {
+  if (count <= 0) return 0;
+  return static_cast<uint64_t>(count) < array.size() ? static_cast<size_t>(count) : array.size();
+}
 
 #pragma pack(push, 1)
 
@@ -219,3 +235,5 @@ static_assert(sizeof(RoomStatic18) == 18 && sizeof(RoomStatic20) == 20);
 static_assert(sizeof(RoomLayer) == 56);
 static_assert(sizeof(Moveable) == 20 && sizeof(StaticMeshDef) == 32);
 static_assert(sizeof(Item1) == 22 && sizeof(Item2) == 24 && sizeof(AiObject) == 24);
+
+}  // namespace ruvik

@@ -348,9 +348,9 @@ void PatchFirstTrcLayer(troom& r) {
   l.boundingBox[0] = 0.0f;
   l.boundingBox[1] = static_cast<float>(r.yTop);
   l.boundingBox[2] = 0.0f;
-  l.boundingBox[3] = static_cast<float>(r.numXSectors * 1024);
+  l.boundingBox[3] = static_cast<float>(r.numXSectors * kSectorUnits);
   l.boundingBox[4] = static_cast<float>(r.yBottom);
-  l.boundingBox[5] = static_cast<float>(r.numZSectors * 1024);
+  l.boundingBox[5] = static_cast<float>(r.numZSectors * kSectorUnits);
 }
 
 void Ttrlevel::MarkAnimatedTextures() {

@@ -13,9 +13,8 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build=build-fuzz
 shared=../shared
-cmake -S . -B "$build" -G Ninja -DRUVIK_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DCMAKE_CXX_COMPILER=clang++-14 >/dev/null
-cmake --build "$build" --target level_fuzzer roundtrip_fuzzer write_seeds
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
 rm -rf "$build/corpus"
 mkdir -p "$build/corpus" "$build/findings"
 "$build/fuzz/write_seeds" "$build/corpus"

@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)" --target ruvikinspect-cli
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$(nproc)" --target ruvikinspect-cli
 demo=build/demo.tr2
 build/tools/ruvikinspect-cli demo "$demo"
 build/tools/ruvikinspect-cli info "$demo"

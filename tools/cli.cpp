@@ -1,7 +1,9 @@
 // ruvikinspect-cli: the level library for scripts and for machines without a
 // display.
 #include <CLI/CLI.hpp>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -11,7 +13,10 @@
 
 #include "inspector/session.h"
 #include "level/generate.h"
+#include "level/messages.h"
 #include "level/trlevel.h"
+#include "scene/helper_images.h"
+#include "scene/offscreen.h"
 
 namespace {
 
@@ -27,6 +32,7 @@ enum Exit {
   kUsage = 5,        // wrong arguments
   kCannotWrite = 6,  // the output file could not be written
   kCatalog = 7,      // the object catalog could not be used
+  kNoOpenGL = 8,     // render: no OpenGL context could be made
 };
 
 constexpr const char* kExitCodes =
@@ -34,7 +40,7 @@ constexpr const char* kExitCodes =
     "level file (empty, too short, unrecognised signature); 3 damaged beyond loading (it follows "
     "no known layout); 4 loaded, but the file is incomplete or damaged (the report is printed on "
     "standard error; save writes nothing without --force); 5 wrong arguments; 6 the output file "
-    "could not be written; 7 the object catalog could not be used.";
+    "could not be written; 7 the object catalog could not be used; 8 render found no OpenGL.";
 
 void Error(const std::string& text) { std::cerr << "ruvikinspect-cli: " << text << "\n"; }
 
@@ -249,7 +255,9 @@ int Items(const std::string& path, const std::string& catalog) {
   for (size_t i = 0; i < s.itemList.size(); ++i) {
     int objectId = 0, room = 0;
     ruvik::CombinedItem(s.level, static_cast<int>(i), objectId, room);
-    std::cout << s.itemList[i] << "\troom " << room << "\n";
+    const std::string kind = ruvik::CatalogKind(s.catalog, objectId);
+    std::cout << s.itemList[i] << "\troom " << room << "\tkind "
+              << (kind.empty() ? "unknown" : kind) << "\n";
   }
   return opened;
 }
@@ -334,6 +342,97 @@ int FindCommand(const std::string& path, const std::string& catalog, const std::
   return opened;
 }
 
+struct RenderRequest {
+  std::string level, out, allRooms, size = "800x600";
+  int room = -1, selectItem = -1;
+  ruvik::ViewOptions options;
+};
+
+// Draws one room as the window shows it after "Center Camera" into a PNG, or
+// every room into a folder with --all-rooms.
+int Render(const RenderRequest& q, const std::string& catalog, char* program) {
+  int width = 0, height = 0;
+  char tail = 0;
+  if (std::sscanf(q.size.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width < 1 ||
+      height < 1 || width > 8192 || height > 8192) {
+    std::cerr << "ruvikinspect-cli: render: --size takes WIDTHxHEIGHT, 1 to 8192 each\n";
+    return kUsage;
+  }
+  if (q.allRooms.empty() == q.out.empty()) {
+    std::cerr << "ruvikinspect-cli: render needs --out FILE.png (with --room) or --all-rooms DIR\n";
+    return kUsage;
+  }
+  ruvik::Session s;
+  const int opened = OpenSession(s, q.level, catalog);
+  if (!Loaded(opened)) return opened;
+  if (q.allRooms.empty() && (q.room < 0 || q.room >= s.level.numRooms)) {
+    std::cerr << "ruvikinspect-cli: render: no room " << q.room << " (the level has "
+              << s.level.numRooms << " rooms)\n";
+    return kUsage;
+  }
+  if (q.selectItem >= 0 && s.SelectItem(q.selectItem) < 0 && s.selectedItem != q.selectItem) {
+    std::cerr << "ruvikinspect-cli: render: no item " << q.selectItem << "\n";
+    return kUsage;
+  }
+  // Without any display the window system cannot start: use the offscreen one,
+  // which says plainly whether it can draw.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc = 1;
+  char* argv[] = {program, nullptr};
+  QGuiApplication app(argc, argv);
+  ruvik::OffscreenScene scene;
+  std::string error;
+  if (!scene.Create(width, height, error)) {
+    std::cerr << "ruvikinspect-cli: render: " << error
+              << "; run it with a display, for example under xvfb-run\n";
+    return kNoOpenGL;
+  }
+  const ruvik::MessageHandler old = ruvik::SetMessageHandler(
+      [](const std::string& text) { std::cerr << "ruvikinspect-cli: " << text << "\n"; });
+  scene.OpenLevel(s, ruvik::ProgramFolder());
+  std::vector<int> rooms;
+  if (q.allRooms.empty()) {
+    rooms.push_back(q.room);
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(q.allRooms, ec);
+    for (int r = 0; r < s.level.numRooms; ++r) rooms.push_back(r);
+  }
+  ruvik::SceneCounts total;
+  int written = 0, failed = 0;
+  for (int r : rooms) {
+    const int item = s.selectedItem;
+    s.SelectRoom(r);
+    s.selectedItem = item;
+    const QImage picture = scene.RenderRoom(s, q.options);
+    const ruvik::SceneCounts& c = scene.State().counts;
+    total.rectangles += c.rectangles;
+    total.triangles += c.triangles;
+    total.skippedFaces += c.skippedFaces;
+    total.statics += c.statics;
+    total.moveables += c.moveables;
+    total.sprites += c.sprites;
+    total.missing += c.missing;
+    char name[32];
+    std::snprintf(name, sizeof name, "room_%03d.png", r);
+    const std::string file =
+        q.allRooms.empty() ? q.out : (std::filesystem::path(q.allRooms) / name).string();
+    if (picture.isNull() || !picture.save(QString::fromStdString(file), "PNG")) {
+      std::cerr << "ruvikinspect-cli: render: cannot write " << file << "\n";
+      ++failed;
+    } else {
+      ++written;
+    }
+  }
+  ruvik::SetMessageHandler(old);
+  std::cout << "rendered " << written << " of " << rooms.size() << " rooms: " << total.rectangles
+            << " rectangles, " << total.triangles << " triangles, " << total.statics << " statics, "
+            << total.moveables + total.sprites << " items (" << total.sprites << " as sprites), "
+            << total.missing << " missing objects, " << total.skippedFaces << " faces skipped\n";
+  return failed ? kCannotWrite : opened;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -370,7 +469,8 @@ int main(int argc, char** argv) {
   auto* rooms = app.add_subcommand("rooms", "Show the information text of every room");
   rooms->add_option("LEVEL", level, "Level file")->required();
 
-  auto* items = app.add_subcommand("items", "List the items (and AI objects) with their rooms");
+  auto* items =
+      app.add_subcommand("items", "List the items (and AI objects) with their rooms and kinds");
   items->add_option("LEVEL", level, "Level file")->required();
 
   auto* floordata = app.add_subcommand("floordata", "Show the floor data of one sector, or of all");
@@ -386,6 +486,21 @@ int main(int argc, char** argv) {
       ->required();
   find->add_option("COMMAND", command, "Command: ANY, a name such as ITEM, or 0-14")->required();
 
+  RenderRequest rq;
+  auto* render = app.add_subcommand(
+      "render", "Draw a room as the 3D view shows it (camera centred) into a PNG picture");
+  render->add_option("LEVEL", rq.level, "Level file")->required();
+  render->add_option("--room", rq.room, "Room number");
+  render->add_option("--out", rq.out, "PNG file to write");
+  render->add_option("--all-rooms", rq.allRooms, "Write room_NNN.png of every room into DIR");
+  render->add_option("--size", rq.size, "Picture size WIDTHxHEIGHT (default 800x600)");
+  render->add_flag("--wireframe-room", rq.options.wireframeRoom, "Room in wireframe");
+  render->add_flag("--wireframe-objects", rq.options.wireframeObjects, "Items in wireframe");
+  render->add_flag("--textured-room", rq.options.texturedRoom, "Room faces with the helper image");
+  render->add_flag("--hide-items", rq.options.hideItems, "No items");
+  render->add_flag("--hide-statics", rq.options.hideStaticMesh, "No static meshes");
+  render->add_option("--select-item", rq.selectItem, "Combined item index drawn as selected");
+
   for (CLI::App* sub : app.get_subcommands({})) sub->footer(kExitCodes);
   try {
     app.parse(argc, argv);
@@ -397,6 +512,7 @@ int main(int argc, char** argv) {
     app.exit(e);  // prints the message
     return kUsage;
   }
+  if (*render) return Render(rq, catalog, argv[0]);
   if (*info) return Info(level, json);
   if (*save) return Save(level, out, force);
   if (*rooms) return Rooms(level, catalog);

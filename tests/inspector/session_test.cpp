@@ -236,21 +236,27 @@ TEST(Session, RealLevelsDecodeAndEverySectorShows) {
       EXPECT_FALSE(ShowRoomInfo(room).empty());
     }
     EXPECT_GE(lines, size_t(s.level.numRooms) * 3);
-    // The first game's catalog names every object its levels place.
-    if (s.level.LevelVersion <= kTR1Addon) {
-      for (const std::string& item : s.itemList)
-        EXPECT_EQ(item.find("Moveable Id#"), std::string::npos) << item;
-    }
+    // The catalog names every item and AI object the levels place.
+    const size_t aiObjects = s.level.LevelVersion >= kTR4 ? size_t(s.level.numAiObjects) : 0;
+    ASSERT_EQ(s.itemList.size(), size_t(s.level.numItems) + aiObjects);
+    for (const std::string& item : s.itemList)
+      EXPECT_EQ(item.find("Moveable Id#"), std::string::npos) << item;
     // Catalog names agree with what the files hold: Lara and her animation
     // objects carry her 15 meshes (a shifted id list would break this), and
     // no name keeps an unexpanded character reference.
+    int laraForms = 0;
     for (const Moveable& m : s.level.moveables) {
       const std::string name = CatalogName(s.catalog, m.objectId);
       EXPECT_EQ(name.find('&'), std::string::npos) << name;
-      const bool laraForm = name == "Lara" || (name.size() > 10 && name.ends_with(" animation"));
+      const bool laraForm =
+          name == "Lara" || (name.starts_with("Lara ") && name.ends_with(" animations"));
       if (laraForm) {
+        ++laraForms;
         EXPECT_EQ(m.numMeshes, 15) << name << " (id " << m.objectId << ")";
       }
+    }
+    if (s.level.numMoveables > 20) {
+      EXPECT_GT(laraForms, 1);
     }
   }
 }

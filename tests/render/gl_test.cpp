@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QTest>
 
+#include "render/demo_scene.h"
 #include "render/gl_panel.h"
 #include "render/vertexlayer.h"
 
@@ -130,11 +131,57 @@ TEST(GL, WhatIsDrawnIsWhatPickFinds) {
   }
 }
 
+// The demonstration window as a user starts it: shown, its first frame
+// drawn by the window system's paint, then read back from the panel.
+TEST(GL, ShownDemoPanelShowsItsScene) {
+  Td3dTexture_buffer atlas;
+  TGLViewport viewport;
+  TGLCamera camera;
+  TxGL gl;
+  TVertexBuffer_array batches;
+  PrepareDemoBatches(batches);
+  viewport.SetCamera(&camera);
+  viewport.batchList = &batches;
+  viewport.SetBackgroundColor(0x808000);
+  GLPanel panel(viewport, atlas);
+  panel.resize(640, 480);
+  QObject::connect(&panel, &GLPanel::deviceReady, [&] { AddDemoTexture(atlas); });
+  int built = 0;
+  viewport.renderCallback = [&] {
+    BuildDemoScene(gl, batches, *viewport.Device());
+    ++built;
+  };
+  panel.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return built > 0; }, 5000));
+  const QImage f = panel.grabFramebuffer();
+  int checker = 0, triangle = 0, cube = 0, background = 0;
+  for (int y = 0; y < f.height(); ++y)
+    for (int x = 0; x < f.width(); ++x) {
+      const QRgb c = f.pixel(x, y) & 0xFFFFFF;
+      if (c == 0x008080) {
+        ++background;
+      } else if (c == 0x0000FF || c == 0xFFFF00) {
+        (x < f.width() / 2 - 40 ? checker : cube)++;
+      } else if (qRed(c) + qGreen(c) + qBlue(c) > 200 && qBlue(c) < 250) {
+        ++triangle;
+      }
+    }
+  EXPECT_GT(checker, 5000) << "the textured quad";
+  EXPECT_GT(triangle, 5000) << "the coloured triangle";
+  EXPECT_GT(cube, 300) << "the wireframe cube";
+  EXPECT_GT(background, 100000);
+  // The first frame drew the scene once; a mouse move draws a frame, no rebuild.
+  QTest::mouseMove(&panel, QPoint(10, 10));
+  EXPECT_EQ(built, 1);
+}
+
 }  // namespace
 
 // The system OpenGL driver, loaded and unloaded at run time, leaves small
 // blocks that the leak checker cannot even name; leaks are checked by the
 // other tests, so this binary does without.
+extern "C" const char* __asan_default_options();
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv) {

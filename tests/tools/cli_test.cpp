@@ -209,4 +209,20 @@ TEST_F(CliTest, ExitCodesOfArgumentsOutputAndCatalog) {
   EXPECT_NE(r.out.find("no catalog found"), std::string::npos) << r.out;
 }
 
+TEST_F(CliTest, ItemsShowTheCatalogKind) {
+  const std::string level = Write("a.tr2", fixture::MakeLevel(3));
+  const std::string xml = "<c><game n=\"TR2\"><moveables><o id=\"" +
+                          std::to_string(fixture::ItemObjectId(0)) +
+                          "\" name=\"Guard\" kind=\"enemy\"/></moveables></game></c>";
+  const std::string catalog = Write("kinds.xml", fixture::Bytes(xml.begin(), xml.end()));
+  const CliRun r = Cli("items --catalog " + catalog + " " + level);
+  ASSERT_EQ(r.status, 0) << r.out;
+  // Item 1's object id has no entry: its name is the fallback, its kind unknown.
+  EXPECT_NE(r.out.find("Guard.-0\troom 0\tkind enemy\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Moveable Id#" + std::to_string(fixture::ItemObjectId(1)) +
+                       ".-1\troom 1\tkind unknown\n"),
+            std::string::npos)
+      << r.out;
+}
+
 }  // namespace

@@ -1,0 +1,597 @@
+#include "scene/meshes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "scene/pickname.h"
+
+namespace ruvik {
+
+namespace {
+
+// Reads 16-bit words from meshData with a byte cursor; any read past the end
+// marks the reader as failed.
+class MeshReader {
+ public:
+  MeshReader(const uint16_t* words, size_t bytes)
+      : data(reinterpret_cast<const uint8_t*>(words)), size(bytes) {}
+  bool Take(void* out, size_t n) {
+    if (failed || n > size - pos) {
+      failed = true;
+      return false;
+    }
+    std::memcpy(out, data + pos, n);
+    pos += n;
+    return true;
+  }
+  int16_t Word() {
+    int16_t w = 0;
+    Take(&w, 2);
+    return w;
+  }
+  bool Skip(size_t n) {
+    if (failed || n > size - pos) {
+      failed = true;
+      return false;
+    }
+    pos += n;
+    return true;
+  }
+  const uint8_t* data;
+  size_t size, pos = 0;
+  bool failed = false;
+};
+
+// Reads `count` records of `bytes` each into slots of type T (zero-filled
+// beyond `bytes`), or skips them when the entry is over capacity.
+template <typename T>
+void ReadFaces(MeshReader& in, int count, size_t bytes, int capacity, std::vector<T>& out,
+               bool& over) {
+  if (count > capacity) over = true;
+  if (over) {
+    in.Skip(size_t(count) * bytes);
+    return;
+  }
+  out.resize(size_t(count));
+  for (T& f : out) {
+    std::memset(&f, 0, sizeof f);
+    if (!in.Take(&f, bytes)) return;
+  }
+}
+
+}  // namespace
+
+void BuildMeshList(Tmesh_list& list, const Ttrlevel& level) {
+  list = Tmesh_list{};
+  const bool tr4 = level.LevelVersion > kTR3;
+  const size_t words =
+      std::min<size_t>(size_t(std::max(level.numMeshData, 0)), level.meshData.size());
+  MeshReader in(level.meshData.data(), words * 2);
+  while (in.pos < in.size) {
+    MeshListEntry e;
+    const size_t start = in.pos;
+    e.offset = int32_t(start);
+    in.Take(&e.centreX, 2);
+    in.Take(&e.centreY, 2);
+    in.Take(&e.centreZ, 2);
+    in.Take(&e.radius, 4);
+    e.numVertices = in.Word();
+    bool over = false;
+    if (e.numVertices < 0) break;  // no mesh has that: the data is damaged here
+    ReadFaces(in, e.numVertices, 6, kMeshVertexCapacity, e.vertices, over);
+    e.numNormals = in.Word();
+    if (e.numNormals < 0) {
+      ReadFaces(in, -e.numNormals, 2, kMeshVertexCapacity, e.lights, over);
+    } else {
+      ReadFaces(in, e.numNormals, 6, kMeshVertexCapacity, e.normals, over);
+    }
+    e.numTexturedRectangles = in.Word();
+    if (e.numTexturedRectangles < 0) break;
+    ReadFaces(in, e.numTexturedRectangles, tr4 ? 12 : 10, kMeshVertexCapacity, e.texturedRectangles,
+              over);
+    e.numTexturedTriangles = in.Word();
+    if (e.numTexturedTriangles < 0) break;
+    ReadFaces(in, e.numTexturedTriangles, tr4 ? 10 : 8, kMeshTriangleCapacity, e.texturedTriangles,
+              over);
+    if (!tr4) {
+      e.numColouredRectangles = in.Word();
+      if (e.numColouredRectangles < 0) break;
+      ReadFaces(in, e.numColouredRectangles, 10, kMeshTriangleCapacity, e.colouredRectangles, over);
+      e.numColouredTriangles = in.Word();
+      if (e.numColouredTriangles < 0) break;
+      ReadFaces(in, e.numColouredTriangles, 8, kMeshTriangleCapacity, e.colouredTriangles, over);
+    }
+    if (in.failed) break;
+    if ((in.pos - start) % 4 != 0) in.Skip(2);
+    if (over) {
+      // Keeps its place (later meshes keep their offsets), draws nothing.
+      const int32_t offset = e.offset;
+      e = MeshListEntry{};
+      e.offset = offset;
+      e.overCapacity = true;
+    }
+    list.entries.push_back(std::move(e));
+    if (in.failed) break;
+  }
+  list.count = int32_t(list.entries.size());
+
+  const size_t pointers =
+      std::min<size_t>(size_t(std::max(level.numMeshPointers, 0)), level.meshPointers.size());
+  list.pointerMap.resize(pointers);
+  for (size_t i = 0; i < pointers; ++i)
+    list.pointerMap[i] = FindMeshByOffset(list, level.meshPointers[i]);
+
+  int skinId = 0;
+  if (level.LevelVersion == kTR3) {
+    skinId = 315;
+    list.skinExceptMoveable = 1;
+    list.skinExceptMesh = 2;
+  } else if (level.LevelVersion >= kTR4) {
+    skinId = 8;
+    list.skinExceptMoveable = 1;
+    list.skinExceptMesh = 11;
+  } else {
+    list.skinExceptMoveable = 0;
+    list.skinExceptMesh = 1;
+  }
+  const size_t moveables =
+      std::min<size_t>(size_t(std::max(level.numMoveables, 0)), level.moveables.size());
+  for (size_t i = 0; i < moveables; ++i)
+    if (level.moveables[i].objectId == uint32_t(skinId)) {
+      list.skinStartMesh = level.moveables[i].startingMesh;
+      break;
+    }
+}
+
+int32_t FindMeshByOffset(const Tmesh_list& list, int64_t offset) {
+  // Entries stand in ascending offset order.
+  auto it = std::lower_bound(list.entries.begin(), list.entries.begin() + list.count, offset,
+                             [](const MeshListEntry& e, int64_t o) { return e.offset < o; });
+  if (it == list.entries.begin() + list.count || it->offset != offset) return 0;
+  return int32_t(it - list.entries.begin());
+}
+
+FlatColour GetFlatColour(const Ttrlevel& level, uint16_t w) {
+  FlatColour c;
+  if (level.LevelVersion >= kTR4) return c;
+  if (level.LevelVersion >= kTR2) {
+    const int i = w >> 8;
+    c.red = level.Palette16[4 * i];
+    c.green = level.Palette16[4 * i + 1];
+    c.blue = level.Palette16[4 * i + 2];
+  } else {
+    const int i = w & 0xFF;
+    c.red = uint8_t(level.Palette[3 * i] * 4 + 3);
+    c.green = uint8_t(level.Palette[3 * i + 1] * 4 + 3);
+    c.blue = uint8_t(level.Palette[3 * i + 2] * 4 + 3);
+  }
+  return c;
+}
+
+double QuantisedYaw(uint16_t angle) {
+  const int b = angle >> 8;
+  return b < 32 ? 0.0 : 360.0 - 45.0 * (b / 32);
+}
+
+namespace {
+
+const ObjectTexture* ObjectTextureAt(const Ttrlevel& level, int t) {
+  const int count = std::min<int>(level.numObjectTextures, int(level.objectTextures.size()));
+  return t >= 0 && t < count ? &level.objectTextures[t] : nullptr;
+}
+
+template <size_t N>
+bool InRange(const uint16_t (&v)[N], size_t count) {
+  for (uint16_t i : v)
+    if (i >= count) return false;
+  return true;
+}
+
+}  // namespace
+
+void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, double x, double y,
+              double z, double yaw, double scale, MeshColourMode mode, uint32_t colour) {
+  if (e < 0 || e >= list.count || size_t(e) >= list.entries.size()) return;
+  const MeshListEntry& m = list.entries[e];
+  gl.PushMatrix();
+  gl.Translate(float(x), float(y), float(z));
+  gl.Rotate(false, 0, float(yaw), 0);
+  const double s = scale / 100;
+  const size_t nv = m.vertices.size();
+  auto at = [&](uint16_t i) {
+    const MeshVertex& v = m.vertices[i];
+    return Vec3{float(v.x * s), float(-v.y * s), float(-v.z * s)};
+  };
+  const uint8_t cr = colour & 0xFF, cg = (colour >> 8) & 0xFF, cb = (colour >> 16) & 0xFF;
+  auto emitFace = [&](const uint16_t* idx, int n, const float* uv) {
+    if (mode == MeshColourMode::PerVertex) {
+      TxGL::VC p[4];
+      for (int k = 0; k < n; ++k) {
+        const Vec3 q = at(idx[k]);
+        p[k] = TxGL::VC{q.x, q.y, q.z, cr, cg, cb, uv[2 * k], uv[2 * k + 1]};
+      }
+      if (n == 4) {
+        gl.QuadColored(p[0], p[1], p[2], p[3]);
+      } else {
+        gl.TriangleColored(p[0], p[1], p[2]);
+      }
+    } else {
+      TxGL::V p[4];
+      for (int k = 0; k < n; ++k) {
+        const Vec3 q = at(idx[k]);
+        p[k] = TxGL::V{q.x, q.y, q.z, uv[2 * k], uv[2 * k + 1]};
+      }
+      if (n == 4) {
+        gl.Quad(p[0], p[1], p[2], p[3]);
+      } else {
+        gl.Triangle(p[0], p[1], p[2]);
+      }
+    }
+  };
+  auto textured = [&](const uint16_t* idx, int n, uint16_t word) {
+    const int t = word & 0x0FFF;
+    const ObjectTexture* o = ObjectTextureAt(level, t);
+    if (!o) return;
+    const std::array<float, 8> uv = GetTextureUV(level, t);
+    gl.SetTexture(o->textile & 0x0FFF);
+    emitFace(idx, n, uv.data());
+  };
+  for (const MeshRect& f : m.texturedRectangles)
+    if (InRange(f.vertices, nv)) textured(f.vertices, 4, f.texture);
+  for (const MeshTri& f : m.texturedTriangles)
+    if (InRange(f.vertices, nv)) textured(f.vertices, 3, f.texture);
+  if (level.LevelVersion < kTR4) {
+    // Flat colours on the neutral image, whatever the colour mode.
+    static constexpr float kWhole[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    gl.PushColor();
+    gl.SetTexture(gl.DefaultTexture);
+    for (const MeshRect& f : m.colouredRectangles) {
+      if (!InRange(f.vertices, nv)) continue;
+      const FlatColour c = GetFlatColour(level, f.texture);
+      gl.SetColor(c.red, c.green, c.blue);
+      TxGL::V p[4];
+      for (int k = 0; k < 4; ++k) {
+        const Vec3 q = at(f.vertices[k]);
+        p[k] = TxGL::V{q.x, q.y, q.z, kWhole[2 * k], kWhole[2 * k + 1]};
+      }
+      gl.Quad(p[0], p[1], p[2], p[3]);
+    }
+    for (const MeshTri& f : m.colouredTriangles) {
+      if (!InRange(f.vertices, nv)) continue;
+      const FlatColour c = GetFlatColour(level, f.texture);
+      gl.SetColor(c.red, c.green, c.blue);
+      TxGL::V p[3];
+      for (int k = 0; k < 3; ++k) {
+        const Vec3 q = at(f.vertices[k]);
+        p[k] = TxGL::V{q.x, q.y, q.z, kWhole[2 * k], kWhole[2 * k + 1]};
+      }
+      gl.Triangle(p[0], p[1], p[2]);
+    }
+    gl.PopColor();
+  }
+  gl.PopMatrix();
+}
+
+namespace {
+
+size_t MoveableCount(const Ttrlevel& level) {
+  return std::min<size_t>(size_t(std::max(level.numMoveables, 0)), level.moveables.size());
+}
+size_t AnimationCount(const Ttrlevel& level) {
+  return std::min<size_t>(size_t(std::max(level.numAnimations, 0)), level.animations.size());
+}
+uint32_t AnimFrameOffset(const Animation& a) {
+  uint32_t o;
+  std::memcpy(&o, a.raw, 4);
+  return o;
+}
+
+// o (frame word of the animation's first frame) and s (frame size in words).
+void AnimFrames(const Ttrlevel& level, int m, int k, int64_t& o, int64_t& s) {
+  const Animation& a = level.animations[size_t(k)];
+  o = AnimFrameOffset(a) / 2;
+  s = level.LevelVersion > kTR1Addon ? a.raw[5] : level.moveables[size_t(m)].numMeshes * 2 + 10;
+}
+
+}  // namespace
+
+int GetAnimationCount(const Ttrlevel& level, int m) {
+  const size_t moveables = MoveableCount(level);
+  if (m < 0 || size_t(m) >= moveables) return 0;
+  const int a = level.moveables[size_t(m)].animation;
+  if (a < 0) return 0;
+  int b = level.numAnimations;
+  for (size_t i = size_t(m) + 1; i < moveables; ++i)
+    if (level.moveables[i].animation >= 0) {
+      b = level.moveables[i].animation;
+      break;
+    }
+  return std::max(0, b - a);
+}
+
+int GetFrameCount(const Ttrlevel& level, int m, int n) {
+  if (m < 0 || n < 0 || size_t(m) >= MoveableCount(level) || n >= GetAnimationCount(level, m))
+    return 0;
+  const int k = level.moveables[size_t(m)].animation + n;
+  if (k < 0 || size_t(k) >= AnimationCount(level)) return 0;
+  int64_t o, s;
+  AnimFrames(level, m, k, o, s);
+  const int64_t next = size_t(k) + 1 < AnimationCount(level)
+                           ? AnimFrameOffset(level.animations[size_t(k) + 1]) / 2
+                           : level.numFrames;
+  if (s == 0 || next < o) return 0;
+  return int((next - o) / s);
+}
+
+int GetFrameOffset(const Ttrlevel& level, int m, int n, int f) {
+  if (m < 0 || n < 0) return 0;
+  if (size_t(m) >= MoveableCount(level) || n >= GetAnimationCount(level, m)) return -1;
+  const Moveable& mv = level.moveables[size_t(m)];
+  const int k = mv.animation + n;
+  if (k < 0) return int(mv.frameOffset / 2);
+  if (size_t(k) >= AnimationCount(level)) return -1;
+  int64_t o, s;
+  AnimFrames(level, m, k, o, s);
+  return int(o + s * std::min(f, GetFrameCount(level, m, n) - 1));
+}
+
+FrameRotation DecodeRotation(uint16_t first, uint16_t second, int levelVersion) {
+  FrameRotation r;
+  const uint32_t w0 = first, w1 = second;
+  // The first game keeps the low half first.
+  const uint32_t v = levelVersion >= kTR2 ? (w0 << 16) | w1 : (w1 << 16) | w0;
+  if ((v >> 30) == 0) {
+    r.rx = ((v >> 20) & 0x3FF) * 0.3515625;
+    r.ry = ((v >> 10) & 0x3FF) * 0.3515625;
+    r.rz = (v & 0x3FF) * 0.3515625;
+    r.words = 2;
+    return r;
+  }
+  const double u = levelVersion < kTR4 ? 1024 : 4096;
+  const double a = ((v >> 16) & 0x3FFF) * 360.0 / u;
+  switch (v >> 30) {
+    case 1:
+      r.rx = a;
+      break;
+    case 2:
+      r.ry = a;
+      break;
+    default:
+      r.rz = a;
+      break;
+  }
+  r.words = 1;
+  return r;
+}
+
+void DrawMoveable(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int m, double x,
+                  double y, double z, double yaw, double scale, int animation, int frame) {
+  if (!level.LoadedMarker || m < 0 || size_t(m) >= MoveableCount(level)) return;
+  const Moveable& mv = level.moveables[size_t(m)];
+  const double d = 100 / scale;
+  const int64_t F = GetFrameOffset(level, m, animation, frame);
+  const size_t frameWords =
+      std::min<size_t>(size_t(std::max(level.numFrames, 0)), level.frames.size());
+  // Without a frame the meshes stand at zero offsets and rotations.
+  auto word = [&](int64_t i) -> uint16_t {
+    return F >= 0 && i >= 0 && size_t(i) < frameWords ? level.frames[size_t(i)] : 0;
+  };
+  const double rootX = int16_t(word(F + 6)) / d, rootY = -int16_t(word(F + 7)) / d,
+               rootZ = -int16_t(word(F + 8)) / d;
+  int64_t rot = F + (level.LevelVersion <= kTR1Addon ? 10 : 9);
+
+  const int8_t startDepth = gl.depth;
+  const Matrix startMatrix = gl.current;
+  gl.PushMatrix();
+  gl.Translate(float(x), float(y), float(z));
+  gl.Rotate(false, 0, float(yaw), 0);
+  const int8_t baseDepth = gl.depth;
+  const size_t treeWords =
+      std::min<size_t>(size_t(std::max(level.numMeshTrees, 0)), level.meshTrees.size());
+  auto tree = [&](size_t i) -> uint32_t { return i < treeWords ? level.meshTrees[i] : 0; };
+  auto entryOf = [&](int64_t p) -> int32_t {
+    return p >= 0 && size_t(p) < list.pointerMap.size() ? list.pointerMap[size_t(p)] : 0;
+  };
+  for (int l = 1; l <= mv.numMeshes; ++l) {
+    const int64_t p = int64_t(mv.startingMesh) + l - 1;
+    double ox = rootX, oy = rootY, oz = rootZ;
+    if (l >= 2) {
+      const size_t t = size_t(mv.meshTree) + 4 * size_t(l - 2);
+      const uint32_t flags = tree(t);
+      // A pop never reaches below the moveable's own frame.
+      if ((flags & 1) && gl.depth > baseDepth) gl.PopMatrix();
+      ox = int32_t(tree(t + 1)) / d;
+      oy = -int32_t(tree(t + 2)) / d;
+      oz = -int32_t(tree(t + 3)) / d;
+      if (flags & 2) gl.PushMatrix();
+    }
+    FrameRotation rotation;
+    if (F >= 0) {
+      rotation = DecodeRotation(word(rot), word(rot + 1), level.LevelVersion);
+      rot += rotation.words;
+    }
+    const double rx = rotation.rx, ry = rotation.ry, rz = rotation.rz;
+    gl.Translate(float(ox), float(oy), float(oz));
+    gl.Rotate(false, 0, float(-ry), 0);
+    gl.Rotate(false, float(-rx), 0, 0);
+    gl.Rotate(false, 0, 0, float(rz));
+    int32_t k = entryOf(p);
+    if (k == 0 && !(m == list.skinExceptMoveable && l == list.skinExceptMesh))
+      k = entryOf(int64_t(list.skinStartMesh) + l - 1);
+    DrawMesh(gl, list, level, k, 0, 0, 0, 0, scale, MeshColourMode::Current, 0xFFFFFF);
+  }
+  // Whatever the tree did to the stack, the moveable leaves it as it found it.
+  gl.depth = startDepth;
+  gl.current = startMatrix;
+}
+
+int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, int selectedStatic,
+                const RoomFrame& frame) {
+  if (level.numRooms == 0 || r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size())
+    return 0;
+  const troom& room = level.rooms[size_t(r)];
+  gl.SetColorValue(0xFFFFFF);
+  const bool tr1 = level.LevelVersion < kTR2;
+  const size_t n =
+      std::min<size_t>(room.numStatics, tr1 ? room.statics18.size() : room.statics20.size());
+  const size_t defs =
+      std::min<size_t>(size_t(std::max(level.numStaticMeshes, 0)), level.staticMeshes.size());
+  int drawn = 0;
+  for (size_t i = 0; i < n; ++i) {
+    int32_t x, y, z;
+    uint16_t rotation, objectId;
+    if (tr1) {
+      const RoomStatic18& s = room.statics18[i];
+      x = s.x, y = s.y, z = s.z, rotation = s.rotation, objectId = s.objectId;
+    } else {
+      const RoomStatic20& s = room.statics20[i];
+      x = s.x, y = s.y, z = s.z, rotation = s.rotation, objectId = s.objectId;
+    }
+    int32_t entry = 0;
+    for (size_t k = 0; k < defs; ++k)
+      if (level.staticMeshes[k].objectId == objectId) {
+        const uint16_t mesh = level.staticMeshes[k].mesh;
+        entry = mesh < list.pointerMap.size() ? list.pointerMap[mesh] : 0;
+        break;
+      }
+    gl.SetTag(PickName{kPickStatic, uint16_t(i + 1)}.Tag());
+    gl.SetBatch(int(i) == selectedStatic ? 1 : 0);
+    DrawMesh(gl, list, level, entry, x / 1024.0 + frame.offsetX, -y / 1024.0 + frame.offsetY,
+             -z / 1024.0 + frame.offsetZ, QuantisedYaw(rotation), 0.1, MeshColourMode::PerVertex,
+             0xFFFFFF);
+    ++drawn;
+  }
+  return drawn;
+}
+
+namespace {
+
+struct SpriteSeq {
+  int32_t objectId;
+  int16_t negativeLength;
+  int16_t offset;
+};
+struct SpriteTex {
+  uint16_t tile;
+  uint8_t x, y;
+  uint16_t width, height;
+  int16_t left, top, right, bottom;
+};
+static_assert(sizeof(SpriteSeq) == 8 && sizeof(SpriteTex) == 16);
+
+const SpriteTexture* FirstSprite(const Ttrlevel& level, int objectId) {
+  const size_t seqs =
+      std::min<size_t>(size_t(std::max(level.numSpriteSequences, 0)), level.spriteSequences.size());
+  const size_t textures =
+      std::min<size_t>(size_t(std::max(level.numSpriteTextures, 0)), level.spriteTextures.size());
+  for (size_t i = 0; i < seqs; ++i) {
+    SpriteSeq s;
+    std::memcpy(&s, level.spriteSequences[i].raw, sizeof s);
+    if (s.objectId != objectId) continue;
+    if (s.negativeLength >= 0 || s.offset < 0 || size_t(s.offset) >= textures) return nullptr;
+    return &level.spriteTextures[size_t(s.offset)];
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool HasSpriteSequence(const Ttrlevel& level, int objectId) {
+  return FirstSprite(level, objectId) != nullptr;
+}
+
+bool DrawSpriteItem(TxGL& gl, const Ttrlevel& level, int objectId, double x, double y, double z) {
+  const SpriteTexture* raw = FirstSprite(level, objectId);
+  if (!raw) return false;
+  SpriteTex t;
+  std::memcpy(&t, raw->raw, sizeof t);
+  double u0, v0, u1, v1, left, top, right, bottom;
+  if (level.LevelVersion < kTR4) {
+    // Pixel size held as size * 256 + 255; the sides are the world extents.
+    const int w = (t.width + 1) / 256, h = (t.height + 1) / 256;
+    u0 = t.x / 255.0, v0 = t.y / 255.0;
+    u1 = (t.x + w) / 255.0, v1 = (t.y + h) / 255.0;
+    left = t.left, top = t.top, right = t.right, bottom = t.bottom;
+  } else {
+    // The sides are the corners in the page; the world size follows the
+    // picture, 512 units high, standing on the item's point.
+    u0 = (t.left & 0xFF) / 255.0, v0 = (t.top & 0xFF) / 255.0;
+    u1 = (t.right & 0xFF) / 255.0, v1 = (t.bottom & 0xFF) / 255.0;
+    const double pw = std::max(1, (t.right & 0xFF) - (t.left & 0xFF));
+    const double ph = std::max(1, (t.bottom & 0xFF) - (t.top & 0xFF));
+    top = -512, bottom = 0;
+    right = 256 * pw / ph, left = -right;
+  }
+  gl.SetTexture(t.tile & 0x7FFF);
+  const float l = float(left / 1000), r = float(right / 1000), tp = float(-top / 1000),
+              b = float(-bottom / 1000);
+  gl.PushMatrix();
+  gl.Translate(float(x), float(y), float(z));
+  for (int turn = 0; turn < 2; ++turn) {
+    // Both windings, so each quad reads from either side.
+    const TxGL::V a = turn == 0 ? TxGL::V{l, b, 0, u0, v1} : TxGL::V{0, b, l, u0, v1};
+    const TxGL::V c = turn == 0 ? TxGL::V{r, b, 0, u1, v1} : TxGL::V{0, b, r, u1, v1};
+    const TxGL::V d = turn == 0 ? TxGL::V{r, tp, 0, u1, v0} : TxGL::V{0, tp, r, u1, v0};
+    const TxGL::V e = turn == 0 ? TxGL::V{l, tp, 0, u0, v0} : TxGL::V{0, tp, l, u0, v0};
+    gl.Quad(a, c, d, e);
+    gl.Quad(a, e, d, c);
+  }
+  gl.PopMatrix();
+  return true;
+}
+
+ItemDrawCounts DrawItems(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r,
+                         const ItemDrawContext& context, const RoomFrame& frame) {
+  ItemDrawCounts counts;
+  if (level.numRooms == 0 || r < 0 || r >= level.numRooms || !context.roomItems) return counts;
+  gl.SetColorValue(0xFFFFFF);
+  const size_t items = std::min<size_t>(size_t(std::max(level.numItems, 0)), level.items1.size());
+  const size_t ais =
+      std::min<size_t>(size_t(std::max(level.numAiObjects, 0)), level.aiObjects.size());
+  for (uint16_t e : *context.roomItems) {
+    int objectId;
+    int32_t x, y, z;
+    uint16_t angle;
+    if (e < size_t(std::max(level.numItems, 0))) {
+      if (e >= items) continue;
+      const Item1& it = level.items1[e];
+      objectId = it.objectId, x = it.x, y = it.y, z = it.z;
+      angle = uint16_t(it.angle[0] | (it.angle[1] << 8));
+    } else {
+      const size_t a = e - size_t(std::max(level.numItems, 0));
+      if (a >= ais) continue;
+      const AiObject& it = level.aiObjects[a];
+      objectId = it.objectId, x = it.x, y = it.y, z = it.z;
+      angle = uint16_t(it.angle & 0xFFFF);
+    }
+    const int m = context.catalog && objectId >= 0 && objectId < kCatalogSize
+                      ? (*context.catalog)[size_t(objectId)].moveableSlot
+                      : -1;
+    const bool sprite = m < 0 && HasSpriteSequence(level, objectId);
+    if (m < 0 && !sprite) {
+      ++counts.missing;
+      if (context.missing) context.missing(objectId);
+      continue;
+    }
+    const bool selected = int(e) == context.selectedItem;
+    gl.SetTag(PickName{kPickItem, e}.Tag());
+    gl.SetColorValue(selected ? 0x0000FF : 0xFFFFFF);
+    if (selected) {
+      gl.SetBatch(context.wireframeObjects ? 0 : 2);
+    } else {
+      gl.SetBatch(context.wireframeObjects ? 1 : 0);
+    }
+    const double px = x / 1024.0 + frame.offsetX, py = -y / 1024.0 + frame.offsetY,
+                 pz = -z / 1024.0 + frame.offsetZ;
+    if (sprite) {
+      DrawSpriteItem(gl, level, objectId, px, py, pz);
+      ++counts.sprites;
+    } else {
+      DrawMoveable(gl, list, level, m, px, py, pz, QuantisedYaw(angle), 0.1, 0, 0);
+      ++counts.moveables;
+    }
+  }
+  return counts;
+}
+
+}  // namespace ruvik

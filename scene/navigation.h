@@ -1,0 +1,20 @@
+// Keyboard nudging of the selected item or AI object.
+#pragma once
+
+#include "inspector/session.h"
+
+namespace ruvik {
+
+constexpr int kNudgeStep = 16;  // level units, 1/64 of a sector
+enum : int { kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40 };
+
+struct NudgeOutcome {
+  bool clearFocus = false;  // Shift was held: no control keeps the focus
+  bool rebuild = false;     // the selected entry moved
+};
+
+// Shift with an arrow key moves the session's selected item (items1, with
+// items2's x and z following) or AI object by 16 units in x or z.
+NudgeOutcome NudgeSelected(Session& session, int keyCode, bool shift);
+
+}  // namespace ruvik

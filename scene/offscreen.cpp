@@ -1,0 +1,118 @@
+#include "scene/offscreen.h"
+
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFramebufferObject>
+#include <QOpenGLFunctions>
+
+#include "render/gl_device.h"
+#include "scene/helper_images.h"
+
+namespace ruvik {
+
+namespace {
+// A panel of a fixed size: frames are drawn when asked, never requested.
+class FixedPanel : public HostPanel {
+ public:
+  FixedPanel(int w, int h) : width(w), height(h) {}
+  int Width() const override { return width; }
+  int Height() const override { return height; }
+  void SetBackgroundColor(uint32_t) override {}
+  void RequestFrame() override {}
+
+ private:
+  int width, height;
+};
+}  // namespace
+
+struct OffscreenScene::Gl {
+  QOpenGLContext context;
+  QOffscreenSurface surface;
+  std::unique_ptr<QOpenGLFramebufferObject> fbo;
+  GLDevice device;
+  std::unique_ptr<FixedPanel> panel;
+};
+
+OffscreenScene::OffscreenScene() { PrepareSceneBatches(batches); }
+
+OffscreenScene::~OffscreenScene() {
+  if (!g) return;
+  if (g->context.makeCurrent(&g->surface)) {
+    atlas.DropDeviceTextures();
+    g->device.Release();
+    g->fbo.reset();
+    g->context.doneCurrent();
+  }
+}
+
+bool OffscreenScene::Create(int width, int height, std::string& error) {
+  g = std::make_unique<Gl>();
+  QSurfaceFormat f;
+  f.setVersion(3, 3);
+  f.setProfile(QSurfaceFormat::CoreProfile);
+  f.setDepthBufferSize(24);
+  g->context.setFormat(f);
+  if (!g->context.create()) {
+    error = "no OpenGL context can be made (no display or no OpenGL driver)";
+    g.reset();
+    return false;
+  }
+  const QSurfaceFormat made = g->context.format();
+  if (made.majorVersion() < 3 || (made.majorVersion() == 3 && made.minorVersion() < 3)) {
+    error = "OpenGL 3.3 is not available";
+    g.reset();
+    return false;
+  }
+  g->surface.setFormat(made);
+  g->surface.create();
+  if (!g->context.makeCurrent(&g->surface)) {
+    error = "the OpenGL context cannot be made current";
+    g.reset();
+    return false;
+  }
+  g->fbo = std::make_unique<QOpenGLFramebufferObject>(
+      width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
+  if (!g->fbo->isValid() || !g->fbo->bind()) {
+    error = "no framebuffer of that size can be made";
+    return false;
+  }
+  if (!g->device.Initialize()) {
+    error = "the OpenGL shaders cannot be made";
+    return false;
+  }
+  g->panel = std::make_unique<FixedPanel>(width, height);
+  viewport.SetDevice(&g->device);
+  viewport.SetAtlas(&atlas);
+  atlas.SetDevice(&g->device);
+  viewport.SetCamera(&camera);
+  viewport.batchList = &batches;
+  viewport.AttachPanel(g->panel.get());
+  viewport.SetBackgroundColor(0x808000);
+  gl.DefaultTexture = kTexturedRoomTexture;
+  return true;
+}
+
+void OffscreenScene::OpenLevel(const Session& session, const std::string& programFolder) {
+  if (!g) return;
+  g->context.makeCurrent(&g->surface);
+  atlas.DropDeviceTextures();
+  BuildTextures(session.level, atlas, 0);
+  LoadHelperTextures(atlas, programFolder);
+  PrepareScene(state, session.level);
+}
+
+QImage OffscreenScene::RenderRoom(const Session& session, const ViewOptions& options) {
+  if (!g) return QImage();
+  g->context.makeCurrent(&g->surface);
+  g->fbo->bind();
+  viewport.renderCallback = [&] { RenderScene(gl, session, options, state, batches, g->device); };
+  // As the room list does: rebuild, then centre on the room just drawn.
+  viewport.sceneBuilt = 0;
+  viewport.Render();
+  CenterCameraBox(viewport, state.frame);
+  viewport.Render();
+  g->context.functions()->glFinish();
+  return g->fbo->toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace ruvik

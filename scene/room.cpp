@@ -1,0 +1,184 @@
+#include "scene/room.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "scene/pickname.h"
+
+namespace ruvik {
+
+RoomFrame ComputeRoomFrame(const troom& room) {
+  const double numX = room.numXSectors, numZ = room.numZSectors;
+  const double h = std::abs(double(room.yTop) - double(room.yBottom));
+  RoomFrame f;
+  f.offsetX = -numX / 2 - room.x / 1024.0;
+  f.offsetY = (room.yBottom - h / 2) / 1024.0;
+  f.offsetZ = room.z / 1024.0 + numZ / 2;
+  f.boxMinX = -numX / 2;
+  f.boxMaxX = f.boxMinX + numX;
+  f.boxMinY = f.offsetY - room.yBottom / 1024.0;
+  f.boxMaxY = f.boxMinY + h / 1024.0;
+  f.boxMinZ = numZ / 2;
+  f.boxMaxZ = f.boxMinZ + numZ;
+  return f;
+}
+
+namespace {
+
+struct Corner {
+  int xc, xp, yc, yp;
+};
+
+const ObjectTexture* TextureAt(const Ttrlevel& level, int t) {
+  const int count = std::min<int>(level.numObjectTextures, int(level.objectTextures.size()));
+  return t >= 0 && t < count ? &level.objectTextures[t] : nullptr;
+}
+
+Corner CornerOf(const ObjectTexture& o, int k) {
+  return Corner{o.corners[4 * k], o.corners[4 * k + 1], o.corners[4 * k + 2], o.corners[4 * k + 3]};
+}
+
+bool IsTriangle(const ObjectTexture& o) {
+  const Corner c3 = CornerOf(o, 3);
+  return (c3.xp == 0 && c3.yp == 0) || (c3.xc == 0 && c3.yc == 0);
+}
+
+TextureBounds BoundsOf(const Corner (&c)[4], bool triangle) {
+  TextureBounds b{c[0].xp, c[0].yp, c[0].xp, c[0].yp};
+  for (int k = 1; k < (triangle ? 3 : 4); ++k) {
+    b.minX = std::min(b.minX, c[k].xp);
+    b.maxX = std::max(b.maxX, c[k].xp);
+    b.minY = std::min(b.minY, c[k].yp);
+    b.maxY = std::max(b.maxY, c[k].yp);
+  }
+  return b;
+}
+
+}  // namespace
+
+bool IsTriangleTexture(const Ttrlevel& level, int t) {
+  const ObjectTexture* o = TextureAt(level, t);
+  return o && IsTriangle(*o);
+}
+
+TextureBounds GetTextureBounds(const Ttrlevel& level, int t) {
+  const ObjectTexture* o = TextureAt(level, t);
+  if (!o) return {};
+  Corner c[4];
+  for (int k = 0; k < 4; ++k) c[k] = CornerOf(*o, k);
+  return BoundsOf(c, IsTriangle(*o));
+}
+
+std::array<float, 8> GetTextureUV(const Ttrlevel& level, int t) {
+  std::array<float, 8> uv{};
+  const ObjectTexture* o = TextureAt(level, t);
+  if (!o) return uv;
+  const bool triangle = IsTriangle(*o);
+  Corner c[4];
+  bool allZero = true;
+  for (int k = 0; k < 4; ++k) {
+    c[k] = CornerOf(*o, k);
+    allZero = allZero && c[k].xc == 0 && c[k].yc == 0;
+  }
+  if (allZero) {
+    // Working copies: the bounding rectangle of the pixel bytes.
+    const TextureBounds b = BoundsOf(c, triangle);
+    c[0] = {1, b.minX, 1, b.minY};
+    c[1] = {255, b.maxX, 1, b.minY};
+    c[2] = {255, b.maxX, 255, b.maxY};
+    c[3] = {1, b.minX, 255, b.maxY};
+  }
+  int nx[4], ny[4];
+  if (level.LevelVersion < kTR4) {
+    for (int k = 0; k < 4; ++k) {
+      nx[k] = c[k].xc == 0 ? 1 : c[k].xc;
+      ny[k] = c[k].yc == 0 ? 1 : c[k].yc;
+    }
+  } else {
+    const TextureBounds b = BoundsOf(c, triangle);
+    for (int k = 0; k < 4; ++k) {
+      nx[k] = c[k].xp > b.minX ? 255 : 1;
+      ny[k] = c[k].yp > b.minY ? 255 : 1;
+    }
+    if (triangle) nx[3] = ny[3] = 0;
+  }
+  // 8-bit sums: 255 steps one pixel in from a high edge, 1 from a low edge.
+  for (int k = 0; k < 4; ++k) {
+    uv[2 * k] = float(((c[k].xp + nx[k]) & 0xFF) / 255.0);
+    uv[2 * k + 1] = float(((c[k].yp + ny[k]) & 0xFF) / 255.0);
+  }
+  return uv;
+}
+
+namespace {
+
+// Emits one face of up to four corners; false when it names something
+// outside the room's vertices or the level's object textures.
+template <size_t N>
+bool EmitFace(TxGL& gl, const Ttrlevel& level, const troom& room, const RoomFrame& f,
+              const uint16_t (&corners)[N], uint16_t texture, bool textured) {
+  const size_t vertexCount = std::min<size_t>(room.numVertices, room.vertices8.size());
+  for (uint16_t v : corners)
+    if (v >= vertexCount) return false;
+  std::array<float, 8> uv;
+  int32_t textureId = kTexturedRoomTexture;
+  if (textured) {
+    uv = {0, 0, 1, 0, 1, 1, 0, 1};
+  } else {
+    const int t = texture & 0x0FFF;
+    const ObjectTexture* o = TextureAt(level, t);
+    if (!o) return false;
+    uv = GetTextureUV(level, t);
+    textureId = o->textile & 0x0FFF;
+  }
+  const double numX = room.numXSectors, numZ = room.numZSectors;
+  TxGL::V p[N];
+  for (size_t k = 0; k < N; ++k) {
+    const RoomVertex8& v = room.vertices8[corners[k]];
+    p[k] = TxGL::V{float(v.x / 1024.0 - numX / 2), float(f.offsetY - v.y / 1024.0),
+                   float(numZ / 2 - v.z / 1024.0), uv[2 * k], uv[2 * k + 1]};
+  }
+  gl.SetTexture(textureId);
+  if constexpr (N == 4) {
+    gl.Quad(p[0], p[1], p[2], p[3]);
+  } else {
+    gl.Triangle(p[0], p[1], p[2]);
+  }
+  return true;
+}
+
+}  // namespace
+
+RoomDrawCounts DrawRoom(TxGL& gl, const Ttrlevel& level, int r, const ViewOptions& options,
+                        RoomFrame& frame) {
+  RoomDrawCounts counts;
+  if (level.numRooms == 0 || r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size())
+    return counts;
+  const troom& room = level.rooms[r];
+  gl.SetBatch(options.wireframeRoom ? 1 : 0);
+  frame = ComputeRoomFrame(room);
+  gl.SetColorValue(0xFFFFFF);
+  const size_t rects = std::min<size_t>(room.numRectangles, room.rectangles10.size());
+  for (size_t n = 1; n <= rects; ++n) {
+    const RoomRect10& q = room.rectangles10[n - 1];
+    gl.SetTag(PickName{kPickRoomRectangle, uint16_t(n)}.Tag());
+    if (EmitFace(gl, level, room, frame, q.vertices, q.texture, options.texturedRoom)) {
+      ++counts.rectangles;
+    } else {
+      ++counts.skipped;
+    }
+  }
+  const size_t tris = std::min<size_t>(room.numTriangles, room.triangles8.size());
+  for (size_t n = 1; n <= tris; ++n) {
+    const RoomTri8& t = room.triangles8[n - 1];
+    gl.SetTag(PickName{kPickRoomTriangle, uint16_t(n)}.Tag());
+    if (EmitFace(gl, level, room, frame, t.vertices, t.texture, options.texturedRoom)) {
+      ++counts.triangles;
+    } else {
+      ++counts.skipped;
+    }
+  }
+  return counts;
+}
+
+}  // namespace ruvik

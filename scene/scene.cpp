@@ -1,0 +1,84 @@
+#include "scene/scene.h"
+
+#include "level/messages.h"
+#include "scene/sector_map.h"
+
+namespace ruvik {
+
+void PrepareScene(SceneState& state, const Ttrlevel& level) {
+  BuildMeshList(state.meshes, level);
+  state.frame = RoomFrame{};
+  state.sectorMap = QImage();
+  state.reportedMissing.clear();
+  state.counts = SceneCounts{};
+}
+
+void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state) {
+  const Ttrlevel& level = session.level;
+  SceneCounts counts;
+  gl.Clear(-1);
+  gl.SetBatch(0);
+  gl.LoadIdentity();
+  gl.Scale(2.0f, 2.0f, 2.0f);
+  const int r = session.selectedRoom;
+  const RoomDrawCounts room = DrawRoom(gl, level, r, options, state.frame);
+  counts.rectangles = room.rectangles;
+  counts.triangles = room.triangles;
+  counts.skippedFaces = room.skipped;
+  gl.SetBatch(options.wireframeObjects ? 1 : 0);
+  if (!options.hideStaticMesh)
+    counts.statics = DrawStatics(gl, state.meshes, level, r, session.selectedStatic, state.frame);
+  if (!options.hideItems && r >= 0 && size_t(r) < session.roomItemLists.size()) {
+    ItemDrawContext context;
+    context.catalog = &session.catalog;
+    context.roomItems = &session.roomItemLists[size_t(r)].items;
+    context.selectedItem = session.selectedItem;
+    context.wireframeObjects = options.wireframeObjects;
+    context.missing = [&state](int objectId) {
+      // Once per object id per level: every click rebuilds.
+      if (state.reportedMissing.insert(objectId).second)
+        ShowMessage("Object ID" + std::to_string(objectId) + " is missing.");
+    };
+    const ItemDrawCounts items = DrawItems(gl, state.meshes, level, r, context, state.frame);
+    counts.moveables = items.moveables;
+    counts.sprites = items.sprites;
+    counts.missing = items.missing;
+  }
+  state.sectorMap = DrawSectorMap(session, r);
+  state.counts = counts;
+}
+
+bool RenderScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state,
+                 TVertexBuffer_array& batches, RenderDevice& device) {
+  EmitScene(gl, session, options, state);
+  gl.Sort();
+  return gl.Build(batches, device);
+}
+
+void PrepareSceneBatches(TVertexBuffer_array& batches) {
+  batches.Prepare(3);
+  batches.items[0].fillMode = FillMode::Solid;
+  for (int i : {1, 2}) {
+    batches.items[i].fillMode = FillMode::Wireframe;
+    batches.items[i].textureId = kWireframeTexture;
+    batches.items[i].singleTexture = true;
+  }
+}
+
+void CenterCameraBox(TGLViewport& viewport, const RoomFrame& f) {
+  viewport.boxMin[0] = f.boxMinX;
+  viewport.boxMin[1] = f.boxMinY;
+  viewport.boxMin[2] = f.boxMinZ;
+  viewport.boxMax[0] = f.boxMaxX;
+  viewport.boxMax[1] = f.boxMaxY;
+  viewport.boxMax[2] = f.boxMaxZ;
+  viewport.FitView();
+}
+
+void CenterCamera(TGLViewport& viewport, const RoomFrame& frame) {
+  CenterCameraBox(viewport, frame);
+  // One frame, drawn by the panel when it can (its context current).
+  viewport.DrawFrame();
+}
+
+}  // namespace ruvik

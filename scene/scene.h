@@ -1,0 +1,53 @@
+// The level scene: what the view draws for a session at every rebuild (the
+// selected room, its statics and items), with the view options and the
+// selection handed in; centring the camera on the room.
+#pragma once
+
+#include <QImage>
+#include <set>
+
+#include "inspector/session.h"
+#include "render/vertexlayer.h"
+#include "render/viewport.h"
+#include "scene/meshes.h"
+#include "scene/room.h"
+#include "scene/view_options.h"
+
+namespace ruvik {
+
+struct SceneCounts {
+  int rectangles = 0, triangles = 0, skippedFaces = 0;
+  int statics = 0, moveables = 0, sprites = 0, missing = 0;
+};
+
+// What the scene keeps between rebuilds of one open level.
+struct SceneState {
+  Tmesh_list meshes;
+  RoomFrame frame;                // of the room drawn last
+  QImage sectorMap;               // of the room drawn last
+  std::set<int> reportedMissing;  // object ids already told as missing
+  SceneCounts counts;             // of the last rebuild
+};
+
+// After a level is opened: the mesh list, and no missing object told yet.
+void PrepareScene(SceneState& state, const Ttrlevel& level);
+
+// Empties the layer and emits the selected room, its statics and items and
+// redraws the map (steps before the sort). An object id without a moveable
+// or sprite is told once per level through ShowMessage.
+void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state);
+
+// The render callback: EmitScene, sort, build into the batch list.
+bool RenderScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state,
+                 TVertexBuffer_array& batches, RenderDevice& device);
+
+// Three batches: 0 solid, 1 and 2 wireframe drawn with the wireframe image.
+void PrepareSceneBatches(TVertexBuffer_array& batches);
+
+// Copies the frame's box into the viewport's scene box and fits the camera
+// to it (the frame is the room drawn last: rebuild before centring).
+void CenterCameraBox(TGLViewport& viewport, const RoomFrame& frame);
+// CenterCameraBox, then one frame (asked of the panel, drawn at once without one).
+void CenterCamera(TGLViewport& viewport, const RoomFrame& frame);
+
+}  // namespace ruvik

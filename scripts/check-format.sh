@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Fails when a tracked C++ source differs from what clang-format makes of it.
+#   scripts/check-format.sh          check
+#   scripts/check-format.sh --fix    reformat in place
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mapfile -t files < <(git ls-files '*.cpp' '*.h')
+if [ "${1:-}" = "--fix" ]; then
+  clang-format -i "${files[@]}"
+else
+  clang-format --dry-run --Werror "${files[@]}"
+fi
