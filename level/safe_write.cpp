@@ -139,12 +139,6 @@ void ReplaceFile(const std::string& fileName, const uint8_t* data, size_t length
     ::unlink(temp.c_str());
     Fail("cannot write", fileName, error);
   }
-  // Make the rename itself durable.
-  const int folder = ::open(Folder(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder >= 0) {
-    ::fsync(folder);
-    ::close(folder);
-  }
 }
 
 }  // namespace ruvik
