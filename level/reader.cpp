@@ -188,9 +188,9 @@ bool LevelReader::Run() {
     if (soundPosition > f->Size()) {
       shortRead = true;
       if (!endReported) {
+        const uint32_t levelDataAt = soundPosition - lv.levelDataSize;  // after its size fields
         Report(DamageEntry::Kind::kCut, "level data", "bytes", lv.levelDataSize,
-               f->Size() - std::min(f->Size(), soundPosition - lv.levelDataSize),
-               soundPosition - lv.levelDataSize);
+               f->Size() - std::min(f->Size(), levelDataAt), levelDataAt);
       }
       endReported = true;
     }
