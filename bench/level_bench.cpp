@@ -1,13 +1,18 @@
 // Load and Save of the largest real level of each generation and of
 // generated large levels, with the baselines the targets compare against:
-// reading the file into memory (TR1-TR3) and zlib alone inflating the
-// file's chunks (TR4/TRC). Peak memory during Load is reported as a ratio
-// to the level's uncompressed size.
+// reading the file into memory (TR1-TR3) and inflating the file's chunks
+// (every TR4/TRC level, side by side: libdeflate's one-shot inflate, the
+// limit, and zlib's, the old one). Peak memory during Load is reported as a
+// ratio to the level's uncompressed size. For TR4/TRC also the save of an
+// edited level and the compression of its chunks by zlib's best level and
+// by the library's libdeflate level, with the compressed sizes.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -76,30 +81,111 @@ void ReadFileOnly(benchmark::State& state, std::string path) {
   for (auto _ : state) benchmark::DoNotOptimize(ReadWhole(path));
 }
 
-// zlib alone inflating every compressed chunk of a TR4/TRC file, into
-// buffers of the sizes the file states.
-void InflateChunks(benchmark::State& state, std::string path) {
-  const Bytes file = ReadWhole(path);
-  const bool trc = path.ends_with(".trc") || path.ends_with(".TRC");
-  struct Chunk {
-    size_t at, packed, size;
-  };
-  std::vector<Chunk> chunks;
+struct PackedChunk {
+  size_t at, packed, size;
+};
+
+// The compressed chunks of a TR4/TRC file: three textile chunks, and the
+// level data for TR4.
+std::vector<PackedChunk> ChunksOf(const Bytes& file, bool trc) {
+  std::vector<PackedChunk> chunks;
   size_t at = 10;
-  for (int i = 0; i < (trc ? 3 : 4); ++i) {
+  for (int i = 0; i < (trc ? 3 : 4) && at + 8 <= file.size(); ++i) {
     uint32_t size, packed;
     std::memcpy(&size, file.data() + at, 4);
     std::memcpy(&packed, file.data() + at + 4, 4);
     chunks.push_back({at + 8, packed, size});
     at += 8 + packed;
   }
+  return chunks;
+}
+
+bool IsTrc(const std::string& path) { return path.ends_with(".trc") || path.ends_with(".TRC"); }
+
+// zlib alone inflating every compressed chunk of a TR4/TRC file, into
+// buffers of the sizes the file states.
+void InflateChunksZlib(benchmark::State& state, std::string path) {
+  const Bytes file = ReadWhole(path);
+  const auto chunks = ChunksOf(file, IsTrc(path));
   for (auto _ : state) {
-    for (const Chunk& c : chunks) {
+    for (const PackedChunk& c : chunks) {
       Bytes out(c.size);
       uLongf len = c.size;
       uncompress(out.data(), &len, file.data() + c.at, c.packed);
       benchmark::DoNotOptimize(out.data());
     }
+  }
+}
+
+// libdeflate's one-shot inflate of the same chunks.
+void InflateChunksLibdeflate(benchmark::State& state, std::string path) {
+  const Bytes file = ReadWhole(path);
+  const auto chunks = ChunksOf(file, IsTrc(path));
+  libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+  for (auto _ : state) {
+    for (const PackedChunk& c : chunks) {
+      Bytes out(c.size);
+      libdeflate_zlib_decompress(d, file.data() + c.at, c.packed, out.data(), c.size, nullptr);
+      benchmark::DoNotOptimize(out.data());
+    }
+  }
+  libdeflate_free_decompressor(d);
+}
+
+// The inflated chunks of a TR4/TRC file.
+std::vector<Bytes> InflatedChunks(const std::string& path) {
+  const Bytes file = ReadWhole(path);
+  std::vector<Bytes> plain;
+  for (const PackedChunk& c : ChunksOf(file, IsTrc(path))) {
+    Bytes out(c.size);
+    uLongf len = c.size;
+    uncompress(out.data(), &len, file.data() + c.at, c.packed);
+    out.resize(len);
+    plain.push_back(std::move(out));
+  }
+  return plain;
+}
+
+// zlib's best compression of every chunk (what saves did before), with the
+// compressed size of all chunks. `levelDataOnly`: the TR4 level data chunk
+// alone, the one chunk an edit changes.
+void CompressChunksZlibBest(benchmark::State& state, std::string path, bool levelDataOnly) {
+  auto chunks = InflatedChunks(path);
+  if (levelDataOnly) chunks.erase(chunks.begin(), chunks.end() - 1);
+  size_t total = 0;
+  for (auto _ : state) {
+    total = 0;
+    for (const Bytes& c : chunks) {
+      uLongf len = compressBound(c.size());
+      Bytes out(len);
+      compress2(out.data(), &len, c.data(), c.size(), Z_BEST_COMPRESSION);
+      total += len;
+    }
+  }
+  state.counters["packed_bytes"] = double(total);
+}
+
+// The library's compression of the same chunks (libdeflate), with the size.
+void CompressChunks(benchmark::State& state, std::string path, bool levelDataOnly) {
+  auto chunks = InflatedChunks(path);
+  if (levelDataOnly) chunks.erase(chunks.begin(), chunks.end() - 1);
+  size_t total = 0;
+  for (auto _ : state) {
+    total = 0;
+    for (const Bytes& c : chunks) total += ruvik::CompressBuffer(c.data(), c.size()).size();
+  }
+  state.counters["packed_bytes"] = double(total);
+}
+
+// Save after moving one item, as the editor does.
+void SaveEdited(benchmark::State& state, std::string path) {
+  Ttrlevel l;
+  l.Load(path);
+  const std::string name = std::filesystem::path(path).filename();
+  int32_t step = 0;
+  for (auto _ : state) {
+    if (!l.items2.empty()) l.items2[0].x += (++step & 1) ? 1024 : -1024;
+    benchmark::DoNotOptimize(l.SaveToMemory(name));
   }
 }
 
@@ -211,20 +297,30 @@ BENCHMARK(SaveGenerated)
     ->Arg(ruvik::kTRC)
     ->Unit(benchmark::kMillisecond);
 
+// Every TR4/TRC level of the shared folder.
+std::vector<std::string> ChunkedRealLevels() {
+  std::vector<std::string> files;
+  const std::filesystem::path dir = RUVIK_SHARED_LEVELS;
+  for (const char* generation : {"tr4", "trc"}) {
+    if (!std::filesystem::is_directory(dir / generation)) continue;
+    for (const auto& f : std::filesystem::directory_iterator(dir / generation)) {
+      if (f.is_regular_file()) files.push_back(f.path().string());
+    }
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (const auto& [generation, path] : LargestRealLevels()) {
-    const std::string file = std::filesystem::path(path).filename();
-    const std::string tag = generation + "/" + file;
+    if (generation == "tr4" || generation == "trc") continue;  // all of them below
+    const std::string tag = generation + "/" + std::filesystem::path(path).filename().string();
     benchmark::RegisterBenchmark(("Load/" + tag).c_str(), Load, path)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("ReadFile/" + tag).c_str(), ReadFileOnly, path)
         ->Unit(benchmark::kMillisecond);
-    if (generation == "tr4" || generation == "trc") {
-      benchmark::RegisterBenchmark(("InflateChunks/" + tag).c_str(), InflateChunks, path)
-          ->Unit(benchmark::kMillisecond);
-    }
     benchmark::RegisterBenchmark(("Save/" + tag).c_str(), Save, path)
         ->Unit(benchmark::kMillisecond);
     if (generation == "tr4" || generation == "trc") {
@@ -233,6 +329,35 @@ int main(int argc, char** argv) {
       benchmark::RegisterBenchmark(("PlainWrite/" + tag).c_str(), PlainWrite, path)
           ->Arg(0)
           ->Arg(1)
+          ->Unit(benchmark::kMillisecond);
+    }
+  }
+  // Side by side for each TR4/TRC level: Load, libdeflate's and zlib's
+  // inflate of its chunks; then saving and compressing.
+  for (const std::string& path : ChunkedRealLevels()) {
+    const std::filesystem::path p(path);
+    const std::string tag = p.parent_path().filename().string() + "/" + p.filename().string();
+    benchmark::RegisterBenchmark(("Load/" + tag).c_str(), Load, path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("InflateChunksLibdeflate/" + tag).c_str(),
+                                 InflateChunksLibdeflate, path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("InflateChunksZlib/" + tag).c_str(), InflateChunksZlib, path)
+        ->Unit(benchmark::kMillisecond);
+  }
+  for (const std::string& path : ChunkedRealLevels()) {
+    const std::filesystem::path p(path);
+    const std::string tag = p.parent_path().filename().string() + "/" + p.filename().string();
+    benchmark::RegisterBenchmark(("SaveEdited/" + tag).c_str(), SaveEdited, path)
+        ->Unit(benchmark::kMillisecond);
+    for (const bool levelData : {false, true}) {
+      if (levelData && IsTrc(path)) continue;  // TRC level data is not compressed
+      const std::string what = levelData ? "LevelData/" : "/";
+      benchmark::RegisterBenchmark(("CompressChunks" + what + tag).c_str(), CompressChunks, path,
+                                   levelData)
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("CompressChunksZlibBest" + what + tag).c_str(),
+                                   CompressChunksZlibBest, path, levelData)
           ->Unit(benchmark::kMillisecond);
     }
   }

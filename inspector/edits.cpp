@@ -231,26 +231,45 @@ Change ChangeStaticId(Session& s, int r, int k, int32_t value) {
 
 Change ChangeStaticX(Session& s, int r, int k, int32_t value) {
   const int32_t x = Scaled(value, 512);
-  return EditStatic(s, r, k, "Change Static -X-",
-                    [&](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.x : b.x) = x; });
+  return EditStatic(s, r, k, "Change Static -X-", [&](RoomStatic18& a, RoomStatic20& b, bool tr1) {
+    if (tr1) {
+      a.x = x;
+    } else {
+      b.x = x;
+    }
+  });
 }
 
 Change ChangeStaticY(Session& s, int r, int k, int32_t value) {
   const int32_t y = Scaled(value, 256);
-  return EditStatic(s, r, k, "Change Static -Y-",
-                    [&](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.y : b.y) = y; });
+  return EditStatic(s, r, k, "Change Static -Y-", [&](RoomStatic18& a, RoomStatic20& b, bool tr1) {
+    if (tr1) {
+      a.y = y;
+    } else {
+      b.y = y;
+    }
+  });
 }
 
 Change ChangeStaticZ(Session& s, int r, int k, int32_t value) {
   const int32_t z = Scaled(value, 512);
-  return EditStatic(s, r, k, "Change Static -Z-",
-                    [&](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.z : b.z) = z; });
+  return EditStatic(s, r, k, "Change Static -Z-", [&](RoomStatic18& a, RoomStatic20& b, bool tr1) {
+    if (tr1) {
+      a.z = z;
+    } else {
+      b.z = z;
+    }
+  });
 }
 
 Change RotateStatic(Session& s, int r, int k) {
   return EditStatic(s, r, k, "Rotate Static", [](RoomStatic18& a, RoomStatic20& b, bool tr1) {
-    uint16_t& rotation = tr1 ? a.rotation : b.rotation;
-    rotation = static_cast<uint16_t>(rotation + 8192);
+    // Packed records: assign the members, never bind references to them.
+    if (tr1) {
+      a.rotation = static_cast<uint16_t>(a.rotation + 8192);
+    } else {
+      b.rotation = static_cast<uint16_t>(b.rotation + 8192);
+    }
   });
 }
 

@@ -3,6 +3,15 @@
 // anything) and says what the window has to refresh. A command without a
 // target (no level, no such item, room or static) does nothing and returns
 // a Change that is not applied.
+//
+// A handler reads its control, calls one command and then, by the bits of
+// `Change::refresh`: shows `Change::message` when it is set; runs the room
+// selection (its lists, texts and view) for `Session::selectedRoom`; refills
+// the item list from `Session::itemList` and selects `Session::selectedItem`;
+// shows the selected item's texts; refills the static list; rebuilds the 3D
+// view. Undo and redo return the same kind of Change, naming the page, room,
+// item and static they touched; the session's lists are already rebuilt and
+// a selection that no longer exists is cleared.
 #pragma once
 
 #include <cstdint>

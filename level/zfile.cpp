@@ -1,6 +1,7 @@
 #include "level/zfile.h"
 
 #include <fcntl.h>
+#include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xxhash.h>
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <memory>
 
 #include "level/messages.h"
 #include "level/safe_write.h"
@@ -39,65 +41,56 @@ size_t MaxInflatedSize(size_t length) {
   return length * 1032 + 1024;
 }
 
-Bytes CompressBuffer(const uint8_t* source, size_t length) {
-  if (length > kMaxFileSize) throw ZlibError("compress: buffer too large");
-  Bytes out((length + length / 10 + 267) & ~size_t(0xFF));
-  z_stream zs{};
-  if (deflateInit(&zs, Z_BEST_COMPRESSION) != Z_OK) throw ZlibError("deflateInit failed");
-  zs.next_in = const_cast<Bytef*>(source);
-  zs.avail_in = static_cast<uInt>(length);
-  zs.next_out = out.data();
-  zs.avail_out = static_cast<uInt>(out.size());
-  for (;;) {
-    int rc = deflate(&zs, Z_FINISH);
-    if (rc == Z_STREAM_END) break;
-    if (rc != Z_OK && rc != Z_BUF_ERROR) {
-      deflateEnd(&zs);
-      throw ZlibError(std::string("deflate failed: ") + (zs.msg ? zs.msg : "unknown error"));
-    }
-    // Output full before the end of the stream: grow by 256 bytes and go on.
-    size_t produced = zs.total_out;
-    out.resize(out.size() + 256);
-    zs.next_out = out.data() + produced;
-    zs.avail_out = static_cast<uInt>(out.size() - produced);
-  }
-  out.resize(zs.total_out);
-  deflateEnd(&zs);
-  return out;
+namespace {
+
+// One compressor per level and one decompressor, kept for the thread's life:
+// allocating them costs more than compressing a small chunk.
+struct CompressorDeleter {
+  void operator()(libdeflate_compressor* c) const { libdeflate_free_compressor(c); }
+};
+struct DecompressorDeleter {
+  void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
+};
+
+libdeflate_compressor* Compressor() {
+  thread_local std::unique_ptr<libdeflate_compressor, CompressorDeleter> c(
+      libdeflate_alloc_compressor(kCompressionLevel));
+  return c.get();
 }
 
-bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes& out) {
-  out.clear();
-  if (length > kMaxFileSize) return false;
-  const size_t limit = std::min(MaxInflatedSize(length), kMaxFileSize);
-  const size_t step = std::max<size_t>((length + 255) & ~size_t(0xFF), 256);
-  size_t first = expected != 0 ? expected : step;
-  if (first > limit) first = step;  // a size field that no stream of this length can reach
-  // A stated size far beyond what level data inflates to is not trusted for
-  // the first allocation: the output then grows only as data really comes.
-  const size_t plausible = length * 64 + (size_t(1) << 20);
-  if (first > plausible) first = plausible;
-  out.resize(first);
+libdeflate_decompressor* Decompressor() {
+  thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(
+      libdeflate_alloc_decompressor());
+  return d.get();
+}
 
+// zlib's streaming inflate, growing the output up to `limit` bytes.
+InflateResult InflateStreaming(const uint8_t* source, size_t length, size_t first, size_t limit,
+                               Bytes& out) {
+  const size_t step = std::max<size_t>((length + 255) & ~size_t(0xFF), 256);
+  out.resize(first);
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) {
     out.clear();
-    return false;
+    return InflateResult::kDamaged;
   }
   zs.next_in = const_cast<Bytef*>(source);
   zs.avail_in = static_cast<uInt>(length);
   zs.next_out = out.data();
   zs.avail_out = static_cast<uInt>(out.size());
-  bool ok = false;
+  InflateResult result = InflateResult::kDamaged;
   for (;;) {
     int rc = inflate(&zs, Z_FINISH);
     if (rc == Z_STREAM_END) {
-      ok = true;
+      result = InflateResult::kOk;
       break;
     }
     const bool outputFull = zs.avail_out == 0;
     if ((rc != Z_OK && rc != Z_BUF_ERROR) || !outputFull) break;  // damaged or truncated
-    if (out.size() >= limit) break;
+    if (out.size() >= limit) {
+      result = InflateResult::kTooLarge;
+      break;
+    }
     size_t produced = zs.total_out;
     size_t grown = std::min(limit, out.size() + std::max(step, out.size() / 2));
     out.resize(grown);
@@ -106,7 +99,54 @@ bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes&
   }
   out.resize(zs.total_out);
   inflateEnd(&zs);
-  return ok;
+  return result;
+}
+
+}  // namespace
+
+Bytes CompressBuffer(const uint8_t* source, size_t length) {
+  if (length > kMaxFileSize) throw ZlibError("compress: buffer too large");
+  libdeflate_compressor* c = Compressor();
+  if (!c) throw ZlibError("compress: out of memory");
+  Bytes out(libdeflate_zlib_compress_bound(c, length));
+  const size_t produced = libdeflate_zlib_compress(c, source, length, out.data(), out.size());
+  if (produced == 0) throw ZlibError("compress: the output does not fit its bound");
+  out.resize(produced);
+  return out;
+}
+
+InflateResult InflateBounded(const uint8_t* source, size_t length, size_t expected, size_t limit,
+                             Bytes& out) {
+  out.clear();
+  if (length > kMaxFileSize) return InflateResult::kDamaged;
+  limit = std::min({limit, MaxInflatedSize(length), kMaxFileSize});
+  // A stated size far beyond what level data inflates to is not trusted for
+  // the first allocation: the output then grows only as data really comes.
+  const size_t plausible = length * 64 + (size_t(1) << 20);
+  if (expected != 0 && expected <= limit && expected <= plausible) {
+    // The usual case: the stated size is right and one call inflates all.
+    if (libdeflate_decompressor* d = Decompressor()) {
+      out.resize(expected);
+      size_t produced = 0;
+      if (libdeflate_zlib_decompress(d, source, length, out.data(), expected, &produced) ==
+          LIBDEFLATE_SUCCESS) {
+        out.resize(produced);
+        return InflateResult::kOk;
+      }
+    }
+    // Too small a size, or a damaged stream: the streaming path gives what
+    // comes before the damage.
+    return InflateStreaming(source, length, expected, limit, out);
+  }
+  const size_t step = std::max<size_t>((length + 255) & ~size_t(0xFF), 256);
+  size_t first = expected != 0 ? expected : step;
+  if (first > limit) first = std::min(step, limit);  // no stream of this length reaches it
+  if (first > plausible) first = plausible;
+  return InflateStreaming(source, length, first, limit, out);
+}
+
+bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes& out) {
+  return InflateBounded(source, length, expected, kMaxFileSize, out) == InflateResult::kOk;
 }
 
 void TZfile::Assign(const std::string& name) {
@@ -120,8 +160,17 @@ void TZfile::LoadContent(const Bytes& raw) {
     const uint32_t uncompressed = ReadLE32(raw.data() + 8);
     const size_t available = std::min<size_t>(compressed, raw.size() - 12);
     containerStatedSize = uncompressed;
-    containerDamaged = !InflateBuffer(raw.data() + 12, available, uncompressed, buffer) ||
-                       available < compressed || buffer.size() != uncompressed;
+    const InflateResult result =
+        InflateBounded(raw.data() + 12, available, uncompressed, kMaxContainerContent, buffer);
+    if (result == InflateResult::kTooLarge) {
+      buffer = Bytes();
+      size = capacity = position = 0;
+      throw ZlibError("the \"ZLIB\" container inflates to more than " +
+                      std::to_string(kMaxContainerContent >> 20) +
+                      " MiB, more than any level file holds");
+    }
+    containerDamaged = result == InflateResult::kDamaged || available < compressed ||
+                       buffer.size() != uncompressed;
     if (containerDamaged) ShowMessage("Zlib Error, your compressed data has errors!");
     wasContainer = true;
   } else {

@@ -19,19 +19,41 @@ class FileError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Raised for zlib failures while compressing.
+// Raised for zlib failures while compressing, and for a "ZLIB" container
+// that inflates beyond any level file.
 class ZlibError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
-// Compresses a whole buffer at level 9 into one zlib stream. Throws ZlibError.
+// libdeflate level of saved chunks: the lowest whose chunks are no larger
+// than zlib's best compression made them (level 9 makes the small textures
+// chunk 4-6 % larger).
+constexpr int kCompressionLevel = 10;
+
+// The most a "ZLIB" container may inflate to: more than ten times the largest
+// level file of any of the games, with its chunks inflated.
+constexpr size_t kMaxContainerContent = size_t(256) << 20;
+
+// Compresses a whole buffer into one zlib stream (header and Adler-32
+// trailer). Throws ZlibError.
 Bytes CompressBuffer(const uint8_t* source, size_t length);
 
-// Inflates one zlib stream. `expected` is the first output size (0: derived
-// from the input length); the output never grows past what a zlib stream of
-// `length` bytes can produce. Returns false on a zlib error; `out` then holds
-// what was produced before it.
+enum class InflateResult {
+  kOk,
+  kDamaged,   // a zlib error or a truncated stream
+  kTooLarge,  // the stream goes on past the limit
+};
+
+// Inflates one zlib stream into at most `limit` bytes. `expected` is the
+// stated inflated size: when it is right the stream is inflated in one call;
+// when it is too small, absurd or 0, the output grows as the data comes, never
+// past what a zlib stream of `length` bytes can produce. On failure `out`
+// holds what was produced before it.
+InflateResult InflateBounded(const uint8_t* source, size_t length, size_t expected, size_t limit,
+                             Bytes& out);
+
+// InflateBounded without a limit of its own. Returns false on a zlib error.
 bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes& out);
 
 // Largest output one zlib stream of `length` bytes can inflate to.

@@ -5,6 +5,11 @@
 
 #include "scene/helper_images.h"
 
+// Runs during the build, also in sanitizer builds, where the window system's
+// libraries leave blocks the leak checker would report.
+extern "C" const char* __asan_default_options();
+extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+
 int main(int argc, char** argv) {
   if (argc != 2) {
     std::fprintf(stderr, "usage: ruvik-helper-images FOLDER\n");

@@ -10,39 +10,48 @@ NudgeOutcome NudgeSelected(Session& session, int key, bool shift) {
   out.clearFocus = true;
   Ttrlevel& level = session.level;
   const int s = session.selectedItem;
-  const int items = std::min<int>(level.numItems, int(level.items1.size()));
-  int32_t* x = nullptr;
-  int32_t* z = nullptr;
-  if (s >= 0 && s < level.numItems) {
-    if (s < items) x = &level.items1[size_t(s)].x, z = &level.items1[size_t(s)].z;
-  } else if (s >= level.numItems) {
-    const size_t a = size_t(s - level.numItems);
-    if (a < size_t(std::max(level.numAiObjects, 0)) && a < level.aiObjects.size())
-      x = &level.aiObjects[a].x, z = &level.aiObjects[a].z;
+  int dx = 0, dz = 0;
+  switch (key) {
+    case kKeyLeft:
+      dx = -kNudgeStep;
+      break;
+    case kKeyUp:
+      dz = kNudgeStep;
+      break;
+    case kKeyRight:
+      dx = kNudgeStep;
+      break;
+    case kKeyDown:
+      dz = -kNudgeStep;
+      break;
+    default:
+      break;
   }
-  if (x) {
-    switch (key) {
-      case kKeyLeft:
-        *x -= kNudgeStep, out.rebuild = true;
-        break;
-      case kKeyUp:
-        *z += kNudgeStep, out.rebuild = true;
-        break;
-      case kKeyRight:
-        *x += kNudgeStep, out.rebuild = true;
-        break;
-      case kKeyDown:
-        *z -= kNudgeStep, out.rebuild = true;
-        break;
-      default:
-        break;
+  const bool arrow = dx != 0 || dz != 0;
+  const std::optional<LevelSlot> before = SnapshotItem(level, s);
+  const size_t items = Held(level.numItems, level.items1);
+  // Records are packed: their fields are changed in place, never through pointers.
+  if (s >= 0 && s < level.numItems) {
+    if (size_t(s) < items && arrow) {
+      level.items1[size_t(s)].x += dx;
+      level.items1[size_t(s)].z += dz;
+      out.rebuild = true;
+    }
+  } else if (s >= 0) {
+    const size_t a = size_t(s - std::max(level.numItems, 0));
+    if (a < Held(level.numAiObjects, level.aiObjects) && arrow) {
+      level.aiObjects[a].x += dx;
+      level.aiObjects[a].z += dz;
+      out.rebuild = true;
     }
   }
   // Both forms of an item agree after every Shift key.
-  if (s >= 0 && s < items && size_t(s) < level.items2.size()) {
+  if (s >= 0 && size_t(s) < items && size_t(s) < level.items2.size()) {
     level.items2[size_t(s)].x = level.items1[size_t(s)].x;
     level.items2[size_t(s)].z = level.items1[size_t(s)].z;
   }
+  // Into the edit history (steps of one entry undo as one).
+  out.change = RecordItemChange(session, before);
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Keyboard nudging of the selected item or AI object.
 #pragma once
 
+#include "inspector/edits.h"
 #include "inspector/session.h"
 
 namespace ruvik {
@@ -11,10 +12,12 @@ enum : int { kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40 };
 struct NudgeOutcome {
   bool clearFocus = false;  // Shift was held: no control keeps the focus
   bool rebuild = false;     // the selected entry moved
+  Change change;            // as recorded in the session's edit history
 };
 
 // Shift with an arrow key moves the session's selected item (items1, with
-// items2's x and z following) or AI object by 16 units in x or z.
+// items2's x and z following) or AI object by 16 units in x or z, and
+// records the change in the session's edit history.
 NudgeOutcome NudgeSelected(Session& session, int keyCode, bool shift);
 
 }  // namespace ruvik

@@ -17,6 +17,7 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
   const Ttrlevel& level = session.level;
   SceneCounts counts;
   gl.Clear(-1);
+  gl.DefaultTexture = kTexturedRoomTexture;  // flat-coloured faces show on it
   gl.SetBatch(0);
   gl.LoadIdentity();
   gl.Scale(2.0f, 2.0f, 2.0f);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace ruvik {
@@ -86,8 +87,12 @@ QImage DrawSectorMap(const Session& session, int r) {
       if (g && g->hasDeath) colour = kRed;
       if (g && g->hasUnknown) colour = kGreen;
       const int left = 1 + kSectorPitch * (c - 1), top = 1 + kSectorPitch * (numZ - row);
-      for (int y = top; y < top + kSectorPitch - 1; ++y)
-        for (int x = left; x < left + kSectorPitch - 1; ++x) image.setPixel(x, y, colour);
+      const uint8_t rgb[3] = {uint8_t(qRed(colour)), uint8_t(qGreen(colour)),
+                              uint8_t(qBlue(colour))};
+      for (int y = top; y < top + kSectorPitch - 1; ++y) {
+        uchar* p = image.scanLine(y) + 3 * left;
+        for (int x = 0; x < kSectorPitch - 1; ++x, p += 3) std::memcpy(p, rgb, 3);
+      }
       if (c == session.selectedColumn && row == session.selectedRow) {
         Frame(image, left - 1, top - 1, left + kSectorPitch, top + kSectorPitch);
         Frame(image, left, top, left + kSectorPitch - 1, top + kSectorPitch - 1);
@@ -155,6 +160,11 @@ ClickOutcome SectorClicked(Session& session, SectorCell cell) {
 }
 
 }  // namespace
+
+PickName PickAt(const TxGL& gl, const TGLViewport& viewport, int x, int y) {
+  PickTag tag{};
+  return gl.Pick(viewport, x, y, tag) ? PickName::FromTag(tag) : PickName{};
+}
 
 ClickOutcome PanelClick(Session& session, PickName hit) {
   ClickOutcome out;

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "inspector/session.h"
+#include "render/vertexlayer.h"
+#include "render/viewport.h"
 #include "scene/pickname.h"
 
 namespace ruvik {
@@ -42,6 +44,10 @@ struct ClickOutcome {
   int staticMesh = -1;    // 0-based line of the static mesh list
   StaticInfo staticInfo;  // that static's values
 };
+
+// What the click at panel pixel (x, y) hits among the triangles of the last
+// rebuild (kind 0 when nothing).
+PickName PickAt(const TxGL& gl, const TGLViewport& viewport, int x, int y);
 
 // A left click in the 3D view that picked `hit` (kind 0: nothing). Updates
 // the session's sector, item or static selection.

@@ -305,13 +305,37 @@ const StaticCase kStaticCases[] = {
     {"Id", [](Session& s, int r, int k) { return ChangeStaticId(s, r, k, 0x10007); },
      [](RoomStatic18& a, RoomStatic20& b, bool) { a.objectId = b.objectId = 7; }},
     {"X", [](Session& s, int r, int k) { return ChangeStaticX(s, r, k, -3); },
-     [](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.x : b.x) = -1536; }},
+     [](RoomStatic18& a, RoomStatic20& b, bool tr1) {
+       if (tr1) {
+         a.x = -1536;
+       } else {
+         b.x = -1536;
+       }
+     }},
     {"Y", [](Session& s, int r, int k) { return ChangeStaticY(s, r, k, 5); },
-     [](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.y : b.y) = 1280; }},
+     [](RoomStatic18& a, RoomStatic20& b, bool tr1) {
+       if (tr1) {
+         a.y = 1280;
+       } else {
+         b.y = 1280;
+       }
+     }},
     {"Z", [](Session& s, int r, int k) { return ChangeStaticZ(s, r, k, 0x00400000); },
-     [](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.z : b.z) = INT32_MIN; }},
+     [](RoomStatic18& a, RoomStatic20& b, bool tr1) {
+       if (tr1) {
+         a.z = INT32_MIN;
+       } else {
+         b.z = INT32_MIN;
+       }
+     }},
     {"Rotate", [](Session& s, int r, int k) { return RotateStatic(s, r, k); },
-     [](RoomStatic18& a, RoomStatic20& b, bool tr1) { (tr1 ? a.rotation : b.rotation) = 0x2100; }},
+     [](RoomStatic18& a, RoomStatic20& b, bool tr1) {
+       if (tr1) {
+         a.rotation = 0x2100;
+       } else {
+         b.rotation = 0x2100;
+       }
+     }},
 };
 
 TEST_P(StaticEdits, EachCommandChangesTheKeptFormAndUndoesExactly) {

@@ -181,11 +181,14 @@ TEST_P(EditedFiles, EditsAreSavedAndUndoRestoresTheFileByteForByte) {
   ASSERT_EQ(LoadBytes(l, edited, name), 0);
   ASSERT_EQ(l.numItems, fixture::kItems + 1);
   for (int i : {1, fixture::kItems}) {
-    EXPECT_EQ(l.items2[i].x, 1536);
-    EXPECT_EQ(l.items1[i].x, 1536);
-    EXPECT_EQ(l.items2[i].intensity2[1], tr4 ? 0x12 : s.level.items2[1].intensity2[1]);
+    const int32_t x1 = l.items1[i].x, x2 = l.items2[i].x;
+    const int ocbHigh = l.items2[i].intensity2[1];
+    EXPECT_EQ(x1, 1536);
+    EXPECT_EQ(x2, 1536);
+    EXPECT_EQ(ocbHigh, tr4 ? 0x12 : s.level.items2[1].intensity2[1]);
   }
-  EXPECT_EQ(l.items1[0].angle[1], s.level.items1[0].angle[1]);
+  const int angle = l.items1[0].angle[1];
+  EXPECT_EQ(angle, s.level.items1[0].angle[1]);
   const troom& room = l.rooms[1];
   ASSERT_EQ(room.numStatics, 2);
   StaticInfo a, b;

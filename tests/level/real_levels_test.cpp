@@ -1,5 +1,6 @@
 // Real level files beside the project (../shared/levels), when present.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstring>
 #include <filesystem>
@@ -117,6 +118,36 @@ TEST(RealLevels, WhatRealFilesHoldBeyondTheLayoutTables) {
         EXPECT_EQ(top, float(r.yTop));
         EXPECT_EQ(bottom, float(r.yBottom));
       }
+    }
+  }
+}
+
+// Saved chunks are no larger than zlib's best compression makes them, so a
+// save never grows a file against the zlib writer.
+TEST(RealLevels, SavedChunksAreNoLargerThanZlibBest) {
+  REQUIRE_REAL_LEVELS(files);
+  for (const std::string& path : files) {
+    Ttrlevel l;
+    ASSERT_EQ(l.Load(path), 0);
+    if (l.LevelVersion < kTR4) continue;
+    SCOPED_TRACE(path);
+    const Bytes saved = l.SaveToMemory(std::filesystem::path(path).filename());
+    size_t at = 10;  // signature and the three textile counts
+    const int chunks = l.LevelVersion == kTR4 ? 4 : 3;
+    for (int k = 0; k < chunks; ++k) {
+      SCOPED_TRACE(k);
+      ASSERT_LE(at + 8, saved.size());
+      uint32_t size, packed;
+      std::memcpy(&size, saved.data() + at, 4);
+      std::memcpy(&packed, saved.data() + at + 4, 4);
+      ASSERT_LE(at + 8 + packed, saved.size());
+      const Bytes plain = fixture::Inflate(saved.data() + at + 8, packed, size);
+      ASSERT_EQ(plain.size(), size);
+      uLongf best = compressBound(size);
+      Bytes zlibBest(best);
+      ASSERT_EQ(compress2(zlibBest.data(), &best, plain.data(), size, Z_BEST_COMPRESSION), Z_OK);
+      EXPECT_LE(packed, best);
+      at += 8 + packed;
     }
   }
 }

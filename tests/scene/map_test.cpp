@@ -306,38 +306,52 @@ TEST(Nudge, ArrowKeysMoveTheSelectedItemBy16) {
     const NudgeOutcome out = NudgeSelected(n.s, c.key, true);
     EXPECT_TRUE(out.rebuild);
     EXPECT_TRUE(out.clearFocus);
-    EXPECT_EQ(n.s.level.items1[1].x, 1000 + c.dx);
-    EXPECT_EQ(n.s.level.items1[1].z, 2000 + c.dz);
-    EXPECT_EQ(n.s.level.items2[1].x, 1000 + c.dx);  // items2 follows
-    EXPECT_EQ(n.s.level.items2[1].z, 2000 + c.dz);
-    EXPECT_EQ(n.s.level.items1[1].y, 0);
+    EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1000 + c.dx);
+    EXPECT_EQ(int32_t{n.s.level.items1[1].z}, 2000 + c.dz);
+    EXPECT_EQ(int32_t{n.s.level.items2[1].x}, 1000 + c.dx);  // items2 follows
+    EXPECT_EQ(int32_t{n.s.level.items2[1].z}, 2000 + c.dz);
+    EXPECT_EQ(int32_t{n.s.level.items1[1].y}, 0);
   }
+}
+
+TEST(Nudge, GoesIntoTheEditHistoryAndUndoesAsOneStep) {
+  NudgeSession n;
+  n.s.selectedItem = 1;
+  const NudgeOutcome first = NudgeSelected(n.s, kKeyRight, true);
+  EXPECT_TRUE(first.change.modified);
+  EXPECT_EQ(first.change.item, 1);
+  NudgeSelected(n.s, kKeyRight, true);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1032);
+  EXPECT_TRUE(UndoEdit(n.s).modified);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1000);
+  EXPECT_EQ(int32_t{n.s.level.items2[1].x}, 0);  // as it was before the first nudge
+  EXPECT_FALSE(NudgeSelected(n.s, kKeyLeft, false).change.applied);
 }
 
 TEST(Nudge, AiObjectOtherKeysNoShiftAndNoSelection) {
   NudgeSession n;
   n.s.selectedItem = 2;  // the AI object
   EXPECT_TRUE(NudgeSelected(n.s, kKeyUp, true).rebuild);
-  EXPECT_EQ(n.s.level.aiObjects[0].z, 616);
-  EXPECT_EQ(n.s.level.aiObjects[0].x, 500);
-  EXPECT_EQ(n.s.level.items1[1].z, 2000);
-  EXPECT_EQ(n.s.level.items2[1].z, 0);
+  EXPECT_EQ(int32_t{n.s.level.aiObjects[0].z}, 616);
+  EXPECT_EQ(int32_t{n.s.level.aiObjects[0].x}, 500);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].z}, 2000);
+  EXPECT_EQ(int32_t{n.s.level.items2[1].z}, 0);
 
   n.s.selectedItem = 1;
   const NudgeOutcome none = NudgeSelected(n.s, kKeyLeft, false);
   EXPECT_FALSE(none.rebuild);
   EXPECT_FALSE(none.clearFocus);
-  EXPECT_EQ(n.s.level.items1[1].x, 1000);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1000);
   // Any Shift key makes the two forms of the item agree, without a rebuild.
   const NudgeOutcome other = NudgeSelected(n.s, 65, true);
   EXPECT_FALSE(other.rebuild);
-  EXPECT_EQ(n.s.level.items2[1].x, 1000);
+  EXPECT_EQ(int32_t{n.s.level.items2[1].x}, 1000);
 
   n.s.selectedItem = -1;
   const NudgeOutcome nothing = NudgeSelected(n.s, kKeyLeft, true);
   EXPECT_FALSE(nothing.rebuild);
   EXPECT_TRUE(nothing.clearFocus);
-  EXPECT_EQ(n.s.level.items1[0].x, 0);
+  EXPECT_EQ(int32_t{n.s.level.items1[0].x}, 0);
 }
 
 }  // namespace

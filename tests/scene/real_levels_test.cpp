@@ -37,6 +37,11 @@ TEST(RealLevels, EveryRoomRebuildsWithoutMessageOrIndexOutOfRange) {
     PrepareScene(state, s.level);
     EXPECT_GT(state.meshes.count, 0);
     EXPECT_EQ(state.meshes.pointerMap.size(), size_t(s.level.numMeshPointers));
+    // The walk finds every mesh a pointer names.
+    for (size_t i = 0; i < state.meshes.pointerMap.size(); ++i)
+      ASSERT_EQ(state.meshes.entries[size_t(state.meshes.pointerMap[i])].offset,
+                int32_t(s.level.meshPointers[i]))
+          << "mesh pointer " << i;
     TxGL gl;
     for (int r = 0; r < s.level.numRooms; ++r) {
       s.SelectRoom(r);

@@ -11,6 +11,7 @@
 #include "scene/helper_images.h"
 #include "scene/pickname.h"
 #include "scene/scene.h"
+#include "scene/sector_map.h"
 #include "tests/support/test_util.h"
 
 using namespace ruvik;
@@ -106,9 +107,8 @@ TEST(SceneGL, ClickAtAnItemsProjectedCentrePicksThatItem) {
       ASSERT_GT(n, 0) << "item " << e;
       const QPoint at = view.Project(sum * (1.0f / float(n)));
       if (!shown.rect().adjusted(2, 2, -2, -2).contains(at)) continue;
-      PickTag tag{};
-      const bool hit = view.gl.Pick(view.viewport, at.x(), at.y(), tag);
-      const PickName p = PickName::FromTag(tag);
+      const PickName p = PickAt(view.gl, view.viewport, at.x(), at.y());
+      const bool hit = p.kind != kPickNothing;
       // An item seen there (the picture differs without items) is an item picked.
       const bool itemSeen = shown.pixel(at) != bare.pixel(at);
       if (itemSeen) {
@@ -141,15 +141,23 @@ TEST(SceneGL, TexturedRoomOptionChangesThePicture) {
     }
   EXPECT_GT(differ, plain.width() * plain.height() / 10);
   EXPECT_LT(background, plain.width() * plain.height() * 9 / 10);  // the room is in view
-  // Picking is unchanged: the room's faces still answer.
-  PickTag tag{};
-  ASSERT_TRUE(view.gl.Pick(view.viewport, 320, 240, tag));
-  const uint8_t kind = PickName::FromTag(tag).kind;
-  EXPECT_TRUE(kind == kPickRoomRectangle || kind == kPickRoomTriangle);
+  // Picking is unchanged: the room's faces still answer, and a click on one
+  // selects its sector.
+  const PickName hit = PickAt(view.gl, view.viewport, 320, 240);
+  const uint8_t kind = hit.kind;
+  ASSERT_TRUE(kind == kPickRoomRectangle || kind == kPickRoomTriangle);
+  const ClickOutcome out = PanelClick(view.session, hit);
+  EXPECT_EQ(out.page, ScenePage::FloorData);
+  EXPECT_GE(out.sector.column, 1);
+  EXPECT_LE(out.sector.column, view.session.level.rooms[1].numXSectors);
+  EXPECT_GE(out.sector.row, 1);
+  EXPECT_LE(out.sector.row, view.session.level.rooms[1].numZSectors);
 }
 
 }  // namespace
 
+// The system OpenGL driver leaves blocks the leak checker cannot name; leaks
+// are checked by the other tests.
 extern "C" const char* __asan_default_options();
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -344,6 +345,48 @@ Bytes MakeZlibContainer(const Bytes& plain) {
   o.u32(static_cast<uint32_t>(packed.size()));
   o.u32(static_cast<uint32_t>(plain.size()));
   o.append(packed);
+  return o.b;
+}
+
+namespace {
+
+// Raw deflate of `n` zero bytes, ended by a full flush (not the last block)
+// or as the last block.
+Bytes RawDeflateZeros(size_t n, bool last) {
+  z_stream zs{};
+  if (deflateInit2(&zs, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    throw std::runtime_error("fixture: deflateInit2 failed");
+  const Bytes in(n, 0);
+  Bytes out(deflateBound(&zs, static_cast<uLong>(n)) + 64);
+  zs.next_in = const_cast<Bytef*>(in.data());
+  zs.avail_in = static_cast<uInt>(n);
+  zs.next_out = out.data();
+  zs.avail_out = static_cast<uInt>(out.size());
+  const int rc = deflate(&zs, last ? Z_FINISH : Z_FULL_FLUSH);
+  if (rc != (last ? Z_STREAM_END : Z_OK)) throw std::runtime_error("fixture: deflate failed");
+  out.resize(zs.total_out);
+  deflateEnd(&zs);
+  return out;
+}
+
+}  // namespace
+
+Bytes MakeZeroContainer(uint32_t statedSize, uint64_t zeros) {
+  // A full flush leaves the compressor as fresh, so one compressed piece of
+  // 1 MiB repeats unchanged; the stream is put together from copies.
+  constexpr size_t kPiece = 1 << 20;
+  const Bytes piece = RawDeflateZeros(kPiece, false);
+  Out o;
+  o.raw("ZLIB", 4);
+  o.u32(0);
+  o.u32(statedSize);
+  o.u8(0x78), o.u8(0xDA);
+  for (uint64_t k = 0; k < zeros / kPiece; ++k) o.append(piece);
+  o.append(RawDeflateZeros(static_cast<size_t>(zeros % kPiece), true));
+  // Adler-32 of zeros: the first sum stays 1, the second counts the bytes.
+  const uint32_t adler = static_cast<uint32_t>(zeros % 65521) << 16 | 1;
+  for (int shift = 24; shift >= 0; shift -= 8) o.u8(static_cast<uint8_t>(adler >> shift));
+  o.patch32(4, static_cast<uint32_t>(o.size() - 12));
   return o.b;
 }
 

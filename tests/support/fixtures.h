@@ -56,6 +56,9 @@ Bytes MakeLevel(int code, const Options& options = {});
 std::string FileName(int code);
 // The whole-file "ZLIB" container around `plain`.
 Bytes MakeZlibContainer(const Bytes& plain);
+// A "ZLIB" container stating `statedSize` whose stream inflates to `zeros`
+// zero bytes (made piece by piece, never held whole).
+Bytes MakeZeroContainer(uint32_t statedSize, uint64_t zeros);
 // Inflates one zlib stream (for tests that look inside TR4/TRC chunks).
 Bytes Inflate(const uint8_t* data, size_t length, size_t expected);
 

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -16,10 +17,12 @@ struct CliRun {
   std::string out;
 };
 
-CliRun Cli(const std::string& args, const std::string& program = RUVIK_CLI) {
+// `prefix` goes before the program (for example "env -u DISPLAY ").
+CliRun Cli(const std::string& args, const std::string& prefix = "",
+           const std::string& program = RUVIK_CLI) {
   // Standard error joins the output unless the arguments send it elsewhere.
   const bool ownStderr = args.find("2>") != std::string::npos;
-  const std::string command = program + " " + args + (ownStderr ? "" : " 2>&1");
+  const std::string command = prefix + program + " " + args + (ownStderr ? "" : " 2>&1");
   CliRun r{-1, ""};
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
@@ -65,6 +68,16 @@ TEST_F(CliTest, InfoExitCodes) {
   r = Cli("info " + Write("bad.phd", fixture::MakeLevel(1, junk)));
   EXPECT_EQ(r.status, 3);
   EXPECT_NE(r.out.find("no known first-game layout"), std::string::npos) << r.out;
+}
+
+// A "ZLIB" container whose stream goes on past any level's size (256 MiB of
+// zeros and one more byte, in a file of a few hundred kilobytes).
+TEST_F(CliTest, OversizedContainerIsADamagedFile) {
+  const std::string level =
+      Write("big.phd", fixture::MakeZeroContainer(0xFFFFFFF0u, (uint64_t(256) << 20) + 1));
+  const CliRun r = Cli("info " + level);
+  EXPECT_EQ(r.status, 3) << r.out;
+  EXPECT_NE(r.out.find("container inflates to more than 256 MiB"), std::string::npos) << r.out;
 }
 
 TEST_F(CliTest, InfoJsonAndSave) {
@@ -203,10 +216,75 @@ TEST_F(CliTest, ExitCodesOfArgumentsOutputAndCatalog) {
   // No catalog beside the program: the objects are named by their ids, with one warning.
   const auto lonely = dir / "ruvikinspect-cli";
   std::filesystem::copy_file(RUVIK_CLI, lonely);
-  r = Cli("items " + level, lonely.string());
+  r = Cli("items " + level, "", lonely.string());
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("Moveable Id#10.-0\troom 0"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("no catalog found"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, RenderUsageErrors) {
+  const std::string level = Write("a.tr2", fixture::MakeLevel(3));
+  const std::string png = (dir / "r.png").string();
+  struct Case {
+    std::string args, text;
+  };
+  for (const Case& c :
+       {Case{"--room 9 --out " + png, "no room 9 (the level has 2 rooms)"},
+        Case{"--room 0 --out " + png + " --size 0x5", "--size takes"},
+        Case{"--room 0 --out " + png + " --size 640", "--size takes"},
+        Case{"--room 0", "needs --out"},
+        Case{"--room 0 --out " + png + " --all-rooms " + dir.string(), "needs --out"}}) {
+    const CliRun r = Cli("render " + level + " " + c.args);
+    EXPECT_EQ(r.status, 5) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(png));
+  EXPECT_EQ(Cli("render " + (dir / "missing.tr2").string() + " --room 0 --out " + png).status, 1);
+}
+
+// Without any display the command ends with a message and its own exit code
+// (or draws, where the offscreen platform has OpenGL): never a crash.
+TEST_F(CliTest, RenderWithoutDisplay) {
+  const std::string level = Write("a.tr2", fixture::MakeLevel(3));
+  const std::string png = (dir / "r.png").string();
+  const CliRun r = Cli("render " + level + " --room 0 --out " + png,
+                       "env -u DISPLAY -u WAYLAND_DISPLAY "
+                       "-u QT_QPA_PLATFORM ");
+  ASSERT_TRUE(r.status == 0 || r.status == 8) << r.out;
+  if (r.status == 8) {
+    EXPECT_NE(r.out.find("run it with a display, for example under xvfb-run"), std::string::npos)
+        << r.out;
+    EXPECT_FALSE(std::filesystem::exists(png));
+  } else {
+    EXPECT_TRUE(std::filesystem::exists(png));
+  }
+}
+
+TEST_F(CliTest, RenderWritesPicturesOfRooms) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  const std::string level = Write("a.tr4", fixture::MakeLevel(6));
+  const std::string png = (dir / "room.png").string();
+  CliRun r = Cli("render " + level + " --room 1 --out " + png + " --size 320x200");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("rendered 1 of 1 rooms"), std::string::npos) << r.out;
+  std::ifstream in(png, std::ios::binary);
+  char head[24] = {};
+  in.read(head, sizeof head);
+  EXPECT_EQ(std::string(head + 1, 3), "PNG");
+  // Width and height, big-endian, in the header chunk.
+  auto be = [&](int at) {
+    return (uint8_t(head[at]) << 24) | (uint8_t(head[at + 1]) << 16) |
+           (uint8_t(head[at + 2]) << 8) | uint8_t(head[at + 3]);
+  };
+  EXPECT_EQ(be(16), 320);
+  EXPECT_EQ(be(20), 200);
+
+  const auto all = dir / "all";
+  r = Cli("render " + level + " --all-rooms " + all.string() + " --wireframe-room --hide-items");
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("rendered 2 of 2 rooms"), std::string::npos) << r.out;
+  EXPECT_TRUE(std::filesystem::exists(all / "room_000.png"));
+  EXPECT_TRUE(std::filesystem::exists(all / "room_001.png"));
 }
 
 TEST_F(CliTest, ItemsShowTheCatalogKind) {
