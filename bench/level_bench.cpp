@@ -323,14 +323,20 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Save/" + tag).c_str(), Save, path)
         ->Unit(benchmark::kMillisecond);
-    if (generation == "tr4" || generation == "trc") {
-      benchmark::RegisterBenchmark(("SaveToDisk/" + tag).c_str(), SaveToDisk, path)
-          ->Unit(benchmark::kMillisecond);
-      benchmark::RegisterBenchmark(("PlainWrite/" + tag).c_str(), PlainWrite, path)
-          ->Arg(0)
-          ->Arg(1)
-          ->Unit(benchmark::kMillisecond);
-    }
+  }
+  // An unedited TR4/TRC level saved, in memory and to disk, against a plain
+  // write of its bytes.
+  for (const std::string& path : ChunkedRealLevels()) {
+    const std::filesystem::path p(path);
+    const std::string tag = p.parent_path().filename().string() + "/" + p.filename().string();
+    benchmark::RegisterBenchmark(("Save/" + tag).c_str(), Save, path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("SaveToDisk/" + tag).c_str(), SaveToDisk, path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("PlainWrite/" + tag).c_str(), PlainWrite, path)
+        ->Arg(0)
+        ->Arg(1)
+        ->Unit(benchmark::kMillisecond);
   }
   // Side by side for each TR4/TRC level: Load, libdeflate's and zlib's
   // inflate of its chunks; then saving and compressing.
