@@ -1,5 +1,6 @@
 #include "inspector/history.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -268,8 +269,16 @@ bool EditHistory::Record(Edit edit, bool merge) {
 }
 
 Change EditHistory::Apply(Session& s, const Edit& edit, const std::vector<LevelSlot>& slots) {
+  const int placedBefore = PlacedItemCount(s.level);
   for (const LevelSlot& slot : slots) Restore(s.level, slot);
   if (edit.refresh & kRefreshItemList) s.RebuildItemLists();
+  // A new item count moves the AI objects' combined indices: the selection
+  // follows its entry, and an item that is gone is no longer selected.
+  const int placedAfter = PlacedItemCount(s.level);
+  if (placedAfter != placedBefore && s.selectedItem >= std::min(placedBefore, placedAfter)) {
+    s.selectedItem =
+        s.selectedItem >= placedBefore ? s.selectedItem - placedBefore + placedAfter : -1;
+  }
   // A selection that no longer exists is cleared.
   if (s.selectedItem >= CombinedItemCount(s.level)) s.selectedItem = -1;
   if (s.selectedStatic >= 0 &&

@@ -1,8 +1,16 @@
 #include "scene/navigation.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace ruvik {
+
+namespace {
+// Level coordinates wrap in 32 bits instead of overflowing.
+int32_t Moved(int32_t value, int step) {
+  return static_cast<int32_t>(static_cast<uint32_t>(value) + static_cast<uint32_t>(step));
+}
+}  // namespace
 
 NudgeOutcome NudgeSelected(Session& session, int key, bool shift) {
   NudgeOutcome out;
@@ -33,15 +41,15 @@ NudgeOutcome NudgeSelected(Session& session, int key, bool shift) {
   // Records are packed: their fields are changed in place, never through pointers.
   if (s >= 0 && s < level.numItems) {
     if (size_t(s) < items && arrow) {
-      level.items1[size_t(s)].x += dx;
-      level.items1[size_t(s)].z += dz;
+      level.items1[size_t(s)].x = Moved(level.items1[size_t(s)].x, dx);
+      level.items1[size_t(s)].z = Moved(level.items1[size_t(s)].z, dz);
       out.rebuild = true;
     }
   } else if (s >= 0) {
     const size_t a = size_t(s - std::max(level.numItems, 0));
     if (a < Held(level.numAiObjects, level.aiObjects) && arrow) {
-      level.aiObjects[a].x += dx;
-      level.aiObjects[a].z += dz;
+      level.aiObjects[a].x = Moved(level.aiObjects[a].x, dx);
+      level.aiObjects[a].z = Moved(level.aiObjects[a].z, dz);
       out.rebuild = true;
     }
   }

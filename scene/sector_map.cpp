@@ -51,6 +51,10 @@ QImage DrawSectorMap(const Session& session, int r) {
   };
   auto border = [&](int c, int row) { return c == 1 || c == numX || row == 1 || row == numZ; };
 
+  // A damaged room can ask for more sectors than any picture can hold.
+  QImage image(numX * kSectorPitch + 1, numZ * kSectorPitch + 1, QImage::Format_RGB888);
+  if (image.isNull()) return QImage();
+
   // Rooms above the border: their portals lead out of the map.
   std::vector<std::string> scratch;
   for (int c = 1; c <= numX; ++c)
@@ -61,7 +65,6 @@ QImage DrawSectorMap(const Session& session, int r) {
       if (std::find(scratch.begin(), scratch.end(), text) == scratch.end()) scratch.push_back(text);
     }
 
-  QImage image(numX * kSectorPitch + 1, numZ * kSectorPitch + 1, QImage::Format_RGB888);
   image.fill(Qt::black);
   const size_t portals = std::min<size_t>(room->numPortals, room->portals.size());
   for (int c = 1; c <= numX; ++c)

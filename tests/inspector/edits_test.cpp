@@ -205,7 +205,7 @@ TEST_P(ItemEdits, DuplicateAppendsAWholeCopyAndSelectsIt) {
   EXPECT_EQ(s.level.numItems, kItems);
   EXPECT_EQ(s.level.items1.size(), size_t(kItems));
   EXPECT_EQ(s.level.items2.size(), size_t(kItems));
-  EXPECT_EQ(s.selectedItem, ai ? kItems : -1);  // an AI object now, or gone
+  EXPECT_EQ(s.selectedItem, -1);  // the copy is gone (its index names an AI object now)
   EXPECT_EQ(s.itemList.size(), size_t(kItems + (ai ? kAiObjects : 0)));
   RedoEdit(s);
   EXPECT_EQ(s.level.numItems, kItems + 1);

@@ -133,6 +133,23 @@ TEST_F(History, UndoClearsASelectionThatNoLongerExists) {
   EXPECT_EQ(s.selectedStatic, -1);
 }
 
+TEST_F(History, UndoAndRedoOfADuplicateKeepTheSelectionOnTheSameEntry) {
+  // kItems items, then the AI objects; the copy is combined index kItems.
+  DuplicateItem(s, 0);
+  ASSERT_EQ(s.selectedItem, edit_test::kItems);
+  UndoEdit(s);
+  EXPECT_EQ(s.selectedItem, -1);  // the copy is gone; that index is now an AI object
+  RedoEdit(s);
+  s.selectedItem = edit_test::kItems + 2;  // the second AI object
+  UndoEdit(s);
+  EXPECT_EQ(s.selectedItem, edit_test::kItems + 1);
+  RedoEdit(s);
+  EXPECT_EQ(s.selectedItem, edit_test::kItems + 2);
+  s.selectedItem = 1;  // an item before the copy stays selected
+  UndoEdit(s);
+  EXPECT_EQ(s.selectedItem, 1);
+}
+
 TEST(HistorySlots, RestoreIgnoresPlacesTheLevelDoesNotHold) {
   Ttrlevel l;
   l.SetRoomCount(1);

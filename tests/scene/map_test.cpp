@@ -2,6 +2,8 @@
 // and the nudge keys.
 #include <gtest/gtest.h>
 
+#include <climits>
+
 #include "scene/navigation.h"
 #include "scene/scene.h"
 #include "scene/sector_map.h"
@@ -123,6 +125,16 @@ TEST(SectorMap, NothingWithoutAnOpenLevelOrARoom) {
   OpenSession(s);
   EXPECT_TRUE(DrawSectorMap(s, -1).isNull());
   EXPECT_TRUE(DrawSectorMap(s, 1).isNull());
+}
+
+TEST(SectorMap, ARoomTooLargeForAPictureDrawsNothing) {
+  // Sector counts of a damaged room: no picture can be that large.
+  Session s;
+  AddRoom(s.level, 1, 1);
+  OpenSession(s);
+  s.level.rooms[0].numXSectors = 65535;
+  s.level.rooms[0].numZSectors = 65535;
+  EXPECT_TRUE(DrawSectorMap(s, 0).isNull());
 }
 
 troom FaceRoom(std::vector<RoomVertex8> vertices) {
@@ -326,6 +338,22 @@ TEST(Nudge, GoesIntoTheEditHistoryAndUndoesAsOneStep) {
   EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1000);
   EXPECT_EQ(int32_t{n.s.level.items2[1].x}, 0);  // as it was before the first nudge
   EXPECT_FALSE(NudgeSelected(n.s, kKeyLeft, false).change.applied);
+}
+
+TEST(Nudge, CoordinatesWrapInThirtyTwoBits) {
+  NudgeSession n;
+  n.s.level.items1[1].x = INT32_MAX - 8;
+  n.s.level.items1[1].z = INT32_MIN + 8;
+  n.s.level.aiObjects[0].x = INT32_MAX;
+  n.s.selectedItem = 1;
+  NudgeSelected(n.s, kKeyRight, true);
+  NudgeSelected(n.s, kKeyDown, true);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].x}, INT32_MIN + 7);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].z}, INT32_MAX - 7);
+  EXPECT_EQ(int32_t{n.s.level.items2[1].x}, INT32_MIN + 7);
+  n.s.selectedItem = 2;
+  NudgeSelected(n.s, kKeyRight, true);
+  EXPECT_EQ(int32_t{n.s.level.aiObjects[0].x}, INT32_MIN + 15);
 }
 
 TEST(Nudge, AiObjectOtherKeysNoShiftAndNoSelection) {
