@@ -7,7 +7,9 @@
 // edited level and the compression of its chunks by zlib's best level and
 // by the library's libdeflate level, with the compressed sizes.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <libdeflate.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -194,6 +196,37 @@ void Save(benchmark::State& state, std::string path) {
   for (auto _ : state) benchmark::DoNotOptimize(l.SaveToMemory(name));
 }
 
+// A scratch file beside the system's temporary files, removed afterwards.
+struct ScratchFile {
+  std::string path = (std::filesystem::temp_directory_path() /
+                      ("ruvik-bench-" + std::to_string(::getpid()) + ".lvl"))
+                         .string();
+  ~ScratchFile() { std::filesystem::remove(path); }
+};
+
+// An unedited level saved to disk (temporary file, fsync, rename).
+void SaveToDisk(benchmark::State& state, std::string path) {
+  Ttrlevel l;
+  l.Load(path);
+  ScratchFile out;
+  for (auto _ : state) l.Save(out.path);
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(std::filesystem::file_size(path)));
+}
+
+// The baseline: a plain write of the level's bytes, with (range 1) or
+// without (range 0) an fsync before closing.
+void PlainWrite(benchmark::State& state, std::string path) {
+  const Bytes bytes = ReadWhole(path);
+  ScratchFile out;
+  for (auto _ : state) {
+    const int fd = ::open(out.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    benchmark::DoNotOptimize(::write(fd, bytes.data(), bytes.size()));
+    if (state.range(0)) ::fsync(fd);
+    ::close(fd);
+  }
+  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+}
+
 // Generated levels: 300 rooms near the room capacities.
 ruvik::GenerateOptions Large(int32_t code) {
   ruvik::GenerateOptions o;
@@ -289,6 +322,20 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("ReadFile/" + tag).c_str(), ReadFileOnly, path)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("Save/" + tag).c_str(), Save, path)
+        ->Unit(benchmark::kMillisecond);
+  }
+  // An unedited TR4/TRC level saved, in memory and to disk, against a plain
+  // write of its bytes.
+  for (const std::string& path : ChunkedRealLevels()) {
+    const std::filesystem::path p(path);
+    const std::string tag = p.parent_path().filename().string() + "/" + p.filename().string();
+    benchmark::RegisterBenchmark(("Save/" + tag).c_str(), Save, path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("SaveToDisk/" + tag).c_str(), SaveToDisk, path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("PlainWrite/" + tag).c_str(), PlainWrite, path)
+        ->Arg(0)
+        ->Arg(1)
         ->Unit(benchmark::kMillisecond);
   }
   // Side by side for each TR4/TRC level: Load, libdeflate's and zlib's

@@ -119,7 +119,9 @@ FloorData DecodeFloorData(const Ttrlevel& level, LevelProgress* gauge) {
 
 uint16_t SectorIndex(uint16_t numZSectors, int column, int row) {
   if (column == 0) column = 1;
-  return static_cast<uint16_t>((column - 1) * numZSectors + row);
+  // In 64 bits: any column and row, however far outside a room, gives a
+  // (wrapped) index without overflow.
+  return static_cast<uint16_t>((int64_t(column) - 1) * numZSectors + row);
 }
 
 const char* TriggerTypeName(int type) {
@@ -244,9 +246,9 @@ SectorText ShowSectorFloorData(const Ttrlevel& level, const FloorData& fd,
   if (roomIndex < 0 || size_t(roomIndex) >= level.rooms.size()) return text;
   const troom& r = level.rooms[roomIndex];
   const int c = column == 0 ? 1 : column;
-  const size_t k = SectorIndex(r.numZSectors, column, row);
-  if (c < 1 || c > r.numXSectors || row < 1 || row > r.numZSectors || k < 1 ||
-      k > r.sectors.size()) {
+  const bool inside = c >= 1 && c <= r.numXSectors && row >= 1 && row <= r.numZSectors;
+  const size_t k = inside ? SectorIndex(r.numZSectors, column, row) : 0;
+  if (!inside || k < 1 || k > r.sectors.size()) {
     text.details.push_back("Column " + Num(column) + " Row " + Num(row) + " is outside room " +
                            Num(roomIndex) + " (" + Num(r.numXSectors) + " x " + Num(r.numZSectors) +
                            " sectors)");

@@ -1,12 +1,15 @@
 #include "level/catalog.h"
 
-#include <libxml/xmlreader.h>
+#include <libxml/SAX2.h>
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <memory>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "level/trlevel.h"
@@ -21,12 +24,17 @@ std::string Trim(const std::string& s) {
   return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
 }
 
-[[noreturn]] void NotANumber(const std::string& attribute, const std::string& value) {
-  throw CatalogError("catalog: the value \"" + value + "\" of attribute " + attribute +
-                     " is not a number");
+// A value that does not convert; `where` names the file and the line.
+struct BadValue {
+  std::string text;
+};
+
+[[noreturn]] void Bad(const std::string& attribute, const std::string& value, bool range) {
+  throw BadValue{"the value \"" + value + "\" of attribute " + attribute +
+                 (range ? " is out of range" : " is not a number")};
 }
 
-// Whole decimal (or 0x hexadecimal) integers, with an optional sign.
+// Whole decimal (or 0x hexadecimal) 32-bit integers, with an optional sign.
 int64_t ToInteger(const std::string& attribute, const std::string& raw) {
   std::string s = Trim(raw);
   bool negative = false;
@@ -37,11 +45,16 @@ int64_t ToInteger(const std::string& attribute, const std::string& raw) {
     base = 16;
     at += 2;
   }
-  int64_t v = 0;
+  uint64_t v = 0;
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data() + at, end, v, base);
-  if (at == s.size() || ec != std::errc() || p != end || v > INT32_MAX) NotANumber(attribute, raw);
-  return negative ? -v : v;
+  if (at == s.size() || p != end || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+    Bad(attribute, raw, false);
+  }
+  if (ec == std::errc::result_out_of_range || v > (negative ? 0x80000000ull : 0x7FFFFFFFull)) {
+    Bad(attribute, raw, true);
+  }
+  return negative ? -static_cast<int64_t>(v) : static_cast<int64_t>(v);
 }
 
 // Decimal numbers always with "." as the separator, whatever the locale.
@@ -51,7 +64,10 @@ float ToNumber(const std::string& attribute, const std::string& raw) {
   float v = 0;
   const char* end = s.data() + s.size();
   auto [p, ec] = std::from_chars(s.data(), end, v);
-  if (s.empty() || ec != std::errc() || p != end) NotANumber(attribute, raw);
+  if (s.empty() || p != end || (ec != std::errc() && ec != std::errc::result_out_of_range)) {
+    Bad(attribute, raw, false);
+  }
+  if (ec == std::errc::result_out_of_range) Bad(attribute, raw, true);
   return v;
 }
 
@@ -62,18 +78,121 @@ std::string Upper(std::string s) {
 
 std::string Text(const xmlChar* s) { return s ? reinterpret_cast<const char*>(s) : ""; }
 
-// Collects libxml2's messages instead of printing them.
-void CollectError(void* arg, const char* msg, xmlParserSeverities,
-                  xmlTextReaderLocatorPtr locator) {
-  auto* out = static_cast<std::string*>(arg);
-  if (!out->empty()) return;
-  *out = Trim(msg ? msg : "malformed document");
-  if (locator) *out += " (line " + std::to_string(xmlTextReaderLocatorLineNumber(locator)) + ")";
+// The scan of one catalog file. The document is read by libxml2's SAX
+// parser, which delivers every element before a fault in the document, so the
+// entries read up to a fault are kept however small the file is.
+struct Scan {
+  ObjectCatalog* catalog = nullptr;
+  xmlParserCtxtPtr ctxt = nullptr;
+  std::string file;
+  std::string wanted;
+  int depth = 0;
+  bool inGame = false, inMoveables = false;
+  bool endOfEmpty = false;  // the next end event closes an empty-element tag
+  std::string error;        // a value that does not convert: the load fails
+  std::string warning;      // the document's first fault
+
+  std::string Where() const {
+    return file + ", line " + std::to_string(ctxt ? xmlSAX2GetLineNumber(ctxt) : 0) + ": ";
+  }
+  void Stop() { xmlStopParser(ctxt); }
+};
+
+// An attribute of SAX2's start event: local name, prefix, URI, value start, value end.
+std::string AttributeValue(const xmlChar** a) {
+  return std::string(reinterpret_cast<const char*>(a[3]), reinterpret_cast<const char*>(a[4]));
 }
 
-struct ReaderDeleter {
-  void operator()(xmlTextReaderPtr r) const { xmlFreeTextReader(r); }
-};
+void StoreEntry(Scan& scan, int count, const xmlChar** attributes) {
+  int64_t id = -1, useBodyFrom = -1, id2 = -1, ai = 0;
+  std::string entryName = "none", kind;
+  float adjust[6] = {};  // y, x, z, ry, rx, rz
+  static const char* const kAdjust[6] = {"Y_ADJUST",  "X_ADJUST",  "Z_ADJUST",
+                                         "RY_ADJUST", "RX_ADJUST", "RZ_ADJUST"};
+  for (int i = 0; i < count; ++i) {
+    const xmlChar** a = attributes + 5 * i;
+    const std::string attribute = Upper(Text(a[0]));
+    const std::string value = AttributeValue(a);
+    if (attribute == "ID") {
+      id = ToInteger(attribute, value);
+    } else if (attribute == "NAME") {
+      entryName = value;
+    } else if (attribute == "USE_BODY_FROM") {
+      useBodyFrom = ToInteger(attribute, value);
+    } else if (attribute == "ID2") {
+      id2 = ToInteger(attribute, value);
+    } else if (attribute == "AI") {
+      ai = ToInteger(attribute, value);
+    } else if (attribute == "KIND") {
+      kind = value;
+    } else {
+      for (int k = 0; k < 6; ++k) {
+        if (attribute == kAdjust[k]) adjust[k] = ToNumber(attribute, value);
+      }
+    }
+  }
+  if (id < 0 || id >= kCatalogSize) return;
+  tmovable_record& e = (*scan.catalog)[id];
+  if (entryName != "none") e.name = entryName;
+  e.kind = kind;
+  if (useBodyFrom != -1) e.useBodyFrom = static_cast<int32_t>(useBodyFrom);
+  if (id2 != -1) e.id2 = static_cast<int32_t>(id2);
+  e.yAdjust = adjust[0];
+  e.xAdjust = adjust[1];
+  e.zAdjust = adjust[2];
+  e.ryAdjust = adjust[3];
+  e.rxAdjust = adjust[4];
+  e.rzAdjust = adjust[5];
+  e.ai = static_cast<int16_t>(static_cast<uint16_t>(ai & 0xFFFF));
+}
+
+void OnStart(void* ctx, const xmlChar* localName, const xmlChar*, const xmlChar*, int,
+             const xmlChar**, int attributeCount, int, const xmlChar** attributes) {
+  Scan& scan = *static_cast<Scan*>(ctx);
+  // The start event comes before the parser steps over the tag's end: an
+  // empty-element tag still has "/>" ahead.
+  const xmlParserInputPtr in = scan.ctxt->input;
+  const bool empty =
+      in && in->cur && in->cur + 1 < in->end && in->cur[0] == '/' && in->cur[1] == '>';
+  const std::string name = Text(localName);
+  if (empty) {
+    scan.endOfEmpty = true;
+    if (!scan.inMoveables) return;
+    try {
+      StoreEntry(scan, attributeCount, attributes);
+    } catch (const BadValue& bad) {
+      scan.error = scan.Where() + bad.text;
+      scan.Stop();
+    }
+    return;
+  }
+  if (scan.depth == 1 && name == "game" && attributeCount > 0 &&
+      AttributeValue(attributes) == scan.wanted) {
+    scan.inGame = true;
+  }
+  if (scan.inGame && scan.depth == 2 && name == "moveables") scan.inMoveables = true;
+  ++scan.depth;
+}
+
+void OnEnd(void* ctx, const xmlChar*, const xmlChar*, const xmlChar*) {
+  Scan& scan = *static_cast<Scan*>(ctx);
+  if (scan.endOfEmpty) {
+    scan.endOfEmpty = false;
+    return;
+  }
+  const int before = scan.depth--;
+  if (before == 2 && scan.inGame) scan.inGame = false;
+  // The moveables of the wanted game closed: nothing more is read.
+  if (scan.depth == 2 && scan.inMoveables) scan.Stop();
+}
+
+// libxml2's messages, passed on with the file and the line they name.
+void OnError(void* ctx, xmlErrorPtr error) {
+  Scan& scan = *static_cast<Scan*>(ctx);
+  if (!error || error->level < XML_ERR_ERROR || !scan.warning.empty()) return;
+  scan.warning = scan.file + ", line " + std::to_string(error->line) + ": " +
+                 Trim(error->message ? error->message : "malformed document");
+}
 
 }  // namespace
 
@@ -82,89 +201,44 @@ const char* CatalogGameName(int32_t v) { return GameName(v); }
 CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName,
                           int32_t levelVersion) {
   CatalogStatus status;
-  struct stat st {};
-  if (::stat(fileName.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return status;
-  status.found = true;
-
   for (int i = 0; i < kCatalogSize; ++i) {
     catalog[i] = tmovable_record{};
     catalog[i].name = "Moveable Id#" + std::to_string(i);
   }
-
-  // No network access, no entity expansion, no DTD loading.
-  std::unique_ptr<xmlTextReader, ReaderDeleter> reader(
-      xmlReaderForFile(fileName.c_str(), nullptr, XML_PARSE_NONET | XML_PARSE_NOBLANKS));
-  if (!reader) {
-    status.warning = "catalog: cannot read " + fileName;
+  struct stat st {};
+  if (::stat(fileName.c_str(), &st) != 0) {
+    status.warning = fileName + ": no catalog found; objects are named by their ids";
     return status;
   }
-  xmlTextReaderSetErrorHandler(reader.get(), CollectError, &status.warning);
-
-  const std::string wanted = CatalogGameName(levelVersion);
-  int depth = 0;
-  bool inGame = false, inMoveables = false;
-  int rc;
-  while ((rc = xmlTextReaderRead(reader.get())) == 1) {
-    const int type = xmlTextReaderNodeType(reader.get());
-    const std::string name = Text(xmlTextReaderConstName(reader.get()));
-    if (type == XML_READER_TYPE_ELEMENT && !xmlTextReaderIsEmptyElement(reader.get())) {
-      if (depth == 1 && name == "game" && xmlTextReaderAttributeCount(reader.get()) > 0) {
-        xmlChar* first = xmlTextReaderGetAttributeNo(reader.get(), 0);
-        if (Text(first) == wanted) inGame = true;
-        xmlFree(first);
-      }
-      if (inGame && depth == 2 && name == "moveables") inMoveables = true;
-      ++depth;
-    } else if (type == XML_READER_TYPE_ELEMENT) {
-      if (!inMoveables) continue;
-      int64_t id = -1, useBodyFrom = -1, id2 = -1, ai = 0;
-      std::string entryName = "none", kind;
-      float adjust[6] = {};  // y, x, z, ry, rx, rz
-      static const char* const kAdjust[6] = {"Y_ADJUST",  "X_ADJUST",  "Z_ADJUST",
-                                             "RY_ADJUST", "RX_ADJUST", "RZ_ADJUST"};
-      while (xmlTextReaderMoveToNextAttribute(reader.get()) == 1) {
-        const std::string attribute = Upper(Text(xmlTextReaderConstName(reader.get())));
-        const std::string value = Text(xmlTextReaderConstValue(reader.get()));
-        if (attribute == "ID") {
-          id = ToInteger(attribute, value);
-        } else if (attribute == "NAME") {
-          entryName = value;
-        } else if (attribute == "USE_BODY_FROM") {
-          useBodyFrom = ToInteger(attribute, value);
-        } else if (attribute == "ID2") {
-          id2 = ToInteger(attribute, value);
-        } else if (attribute == "AI") {
-          ai = ToInteger(attribute, value);
-        } else if (attribute == "KIND") {
-          kind = value;
-        } else {
-          for (int k = 0; k < 6; ++k) {
-            if (attribute == kAdjust[k]) adjust[k] = ToNumber(attribute, value);
-          }
-        }
-      }
-      xmlTextReaderMoveToElement(reader.get());
-      if (id < 0 || id >= kCatalogSize) continue;
-      tmovable_record& e = catalog[id];
-      if (entryName != "none") e.name = entryName;
-      e.kind = kind;
-      if (useBodyFrom != -1) e.useBodyFrom = static_cast<int32_t>(useBodyFrom);
-      if (id2 != -1) e.id2 = static_cast<int32_t>(id2);
-      e.yAdjust = adjust[0];
-      e.xAdjust = adjust[1];
-      e.zAdjust = adjust[2];
-      e.ryAdjust = adjust[3];
-      e.rxAdjust = adjust[4];
-      e.rzAdjust = adjust[5];
-      e.ai = static_cast<int16_t>(static_cast<uint16_t>(ai & 0xFFFF));
-    } else if (type == XML_READER_TYPE_END_ELEMENT) {
-      const int before = depth--;
-      if (before == 2 && inGame) inGame = false;
-      if (depth == 2 && inMoveables) break;
-    }
+  status.found = true;
+  std::ifstream in(fileName, std::ios::binary);
+  const std::string xml((std::istreambuf_iterator<char>(in)), {});
+  if ((!in.good() && !in.eof()) || xml.size() > 0x7FFFFFFF) {
+    status.warning = fileName + ": the catalog cannot be read";
+    return status;
   }
-  if (rc < 0 && status.warning.empty()) status.warning = "malformed document";
-  if (!status.warning.empty()) status.warning = "catalog " + fileName + ": " + status.warning;
+
+  // No network access, no entities, no DTD: only the handlers below.
+  xmlSAXHandler sax{};
+  sax.initialized = XML_SAX2_MAGIC;
+  sax.startElementNs = OnStart;
+  sax.endElementNs = OnEnd;
+  sax.serror = OnError;
+  Scan scan;
+  scan.catalog = &catalog;
+  scan.file = fileName;
+  scan.wanted = CatalogGameName(levelVersion);
+  scan.ctxt = xmlCreatePushParserCtxt(&sax, &scan, nullptr, 0, fileName.c_str());
+  if (!scan.ctxt) {
+    status.warning = fileName + ": the catalog cannot be read";
+    return status;
+  }
+  xmlCtxtUseOptions(scan.ctxt, XML_PARSE_NONET);
+  xmlParseChunk(scan.ctxt, xml.data(), static_cast<int>(xml.size()), 1);
+  xmlFreeParserCtxt(scan.ctxt);
+  scan.ctxt = nullptr;
+  if (!scan.error.empty()) throw CatalogError(scan.error);
+  status.warning = scan.warning;
   return status;
 }
 

@@ -25,15 +25,18 @@ struct tmovable_record {
 constexpr int kCatalogSize = 600;
 using ObjectCatalog = std::array<tmovable_record, kCatalogSize>;
 
-// A catalog value that is not a number; entries read before it are kept.
+// A catalog value that is not a number or out of range; the message names
+// the file and the line. Entries read before it are kept.
 class CatalogError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 struct CatalogStatus {
-  bool found = false;   // false: no such file, the catalog is unchanged
-  std::string warning;  // a malformed document: where the scan stopped
+  bool found = false;  // false: no such file; every entry has its reset name
+  // One message for the user, naming the file (and the line): no catalog, or
+  // the fault of a malformed document (entries before it are kept).
+  std::string warning;
 };
 
 // "TR1", "TR2", "TR3", "TR4" or "TRC": the catalog section of a generation code.
@@ -41,6 +44,7 @@ const char* CatalogGameName(int32_t levelVersion);
 
 // Resets every entry ("Moveable Id#<id>", no moveable) and reads the entries
 // of the level's game. Throws CatalogError for a value that does not convert.
+// Without a file the reset names stay, with a warning.
 CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName,
                           int32_t levelVersion);
 

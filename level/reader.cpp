@@ -2,13 +2,15 @@
 //
 // The file is parsed into a fresh model that replaces the current one only
 // when the whole file has been read, so a failed load keeps the earlier level.
-// Counts read from the file are checked before anything is sized: a count
-// whose records would lie far beyond what the file can hold ends the load with
-// a LevelError naming the section, while a file that merely ends early still
-// loads (the missing records stay zero).
+// Every count is cut to the records that begin before the end of the file, so
+// nothing the file does not hold is created; each cut, short read or damaged
+// chunk goes into the model's damage report. A file whose parse meets rooms
+// larger than any game holds ends the load with a LevelError, and every array
+// is still charged to one allocation budget per load.
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,9 +30,10 @@ namespace {
 constexpr uint64_t kAllocationAllowance = 16ull << 20;
 constexpr uint64_t kAllocationPerFileByte = 16;
 
+// Exists at all (a folder too, which OpenRead then refuses in words).
 bool FileExists(const std::string& name) {
   struct stat st {};
-  return ::stat(name.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(name.c_str(), &st) == 0;
 }
 
 // More sectors than any room of the games has (rooms are at most a few
@@ -54,14 +57,14 @@ uint32_t PeekLE32(const TZfile& f, uint64_t at, bool& ok) {
 
 class LevelReader {
  public:
-  LevelReader(Ttrlevel& level, TZfile& file, int32_t levelCode)
+  LevelReader(Ttrlevel& level, TZfile& file, int32_t generation)
       : lv(level),
         f(&file),
-        code(levelCode),
+        code(generation),
         budget(kAllocationAllowance + kAllocationPerFileByte * file.Size()) {}
 
   // Reads everything after the signature. Returns true when the parse used
-  // exactly the bytes of the file (no short read, nothing left over).
+  // exactly the bytes of the file (nothing cut, damaged or left over).
   bool Run();
 
   bool shortRead = false;
@@ -79,19 +82,59 @@ class LevelReader {
   }
   void Raw(void* dst, size_t n) {
     if (n == 0) return;
+    const uint32_t at = f->Position();
     const uint32_t got = f->Read(dst, static_cast<uint32_t>(n));
-    if (got != n) shortRead = true;
+    if (got != n) {
+      shortRead = true;
+      if (!endReported) Report(DamageEntry::Kind::kCut, section, "bytes", n, got, at);
+      endReported = true;
+    }
+  }
+  void Report(DamageEntry::Kind kind, const std::string& what, const char* unit, uint64_t stated,
+              uint64_t held, uint64_t offset) {
+    DamageEntry e;
+    e.kind = kind;
+    e.section = what;
+    e.unit = unit;
+    e.stated = stated;
+    e.held = held;
+    e.offset = offset;
+    e.inLevelData = f == &levelData;
+    lv.damage.Add(std::move(e));
+  }
+  // Cuts `count` records of `fileBytes` each to those that begin before the
+  // end of the file (the last one may be cut short), reporting a cut.
+  // `countAt` is where the count stands.
+  uint64_t Fit(uint64_t count, uint64_t fileBytes, const std::string& what, uint64_t countAt,
+               const char* unit = "records") {
+    if (fileBytes == 0 || count == 0) return count;
+    const uint64_t remaining = f->Remaining();
+    const uint64_t held = std::min<uint64_t>(count, (remaining + fileBytes - 1) / fileBytes);
+    if (held < count) {
+      shortRead = true;
+      if (!endReported || remaining > 0)
+        Report(DamageEntry::Kind::kCut, what, unit, count, held, countAt);
+      endReported = true;
+    }
+    return held;
+  }
+  // Reads a 32-bit (or 16-bit) count and cuts it to what the file holds.
+  template <typename Count>
+  uint64_t Count32(uint64_t fileBytes, const char* what) {
+    section = what;
+    const uint32_t at = f->Position();
+    return Fit(Get<Count>(), fileBytes, what, at);
   }
   // Guards a count before its array is sized, `memBytes` per record in the
   // model: every array is charged to the load's allocation budget.
-  void Check(uint64_t count, uint64_t memBytes, const char* section) {
-    if (count > 0x7FFFFFFF) Fail(count, section);
+  void Check(uint64_t count, uint64_t memBytes, const char* what) {
+    if (count > 0x7FFFFFFF) Fail(count, what);
     const uint64_t cost = count * memBytes;
-    if (cost > budget) Fail(count, section);
+    if (cost > budget) Fail(count, what);
     budget -= cost;
   }
-  [[noreturn]] void Fail(uint64_t count, const char* section) {
-    throw LevelError("damaged level file: the " + std::string(section) + " count " +
+  [[noreturn]] void Fail(uint64_t count, const char* what) {
+    throw LevelError("damaged level file: the " + std::string(what) + " count " +
                      std::to_string(count) + " at byte " + std::to_string(f->Position()) +
                      " is more than the file can hold");
   }
@@ -108,7 +151,7 @@ class LevelReader {
   // A section stated by a 32-bit count.
   template <typename T, typename Sizer>
   void Section32(std::vector<T>& v, Sizer size, const char* name, size_t fileBytes = sizeof(T)) {
-    const uint32_t n = Get<uint32_t>();
+    const uint64_t n = Count32<uint32_t>(fileBytes, name);
     Check(n, sizeof(T), name);
     (lv.*size)(static_cast<int32_t>(n));
     Records(v, fileBytes);
@@ -116,10 +159,11 @@ class LevelReader {
 
   void Header();
   void Tr4TextileChunks();
-  Bytes Chunk(uint32_t& size, uint32_t& compressedSize);
+  Bytes Chunk(const char* what, uint32_t& size, uint32_t& compressedSize, PackedChunk& packed);
   void Rooms();
   void Room(troom& r);
-  void TrcRoom(troom& r);
+  void Sectors(troom& r, const std::string& name);
+  void TrcRoom(troom& r, const std::string& name);
   void Sections();
   uint32_t Tr4SoundMapSize();
 
@@ -128,7 +172,9 @@ class LevelReader {
   TZfile levelData;  // TR4: the inflated level data the sections are read from
   int32_t code;
   uint64_t budget;
-  uint32_t soundPosition = 0;  // TRC
+  uint32_t soundPosition = 0;      // TRC
+  std::string section = "header";  // where reads are, for the report
+  bool endReported = false;        // the report already says where the file ends
 };
 
 bool LevelReader::Run() {
@@ -139,7 +185,16 @@ bool LevelReader::Run() {
     // Bytes between the last section and the samples are kept as they are.
     const uint32_t end = f->Position();
     const uint32_t sound = std::min(soundPosition, f->Size());
-    if (soundPosition > f->Size()) shortRead = true;
+    if (soundPosition > f->Size()) {
+      shortRead = true;
+      if (!endReported) {
+        const uint32_t levelDataAt = soundPosition - lv.levelDataSize;  // after its size fields
+        Report(DamageEntry::Kind::kCut, "level data", "bytes", lv.levelDataSize,
+               f->Size() - std::min(f->Size(), levelDataAt), levelDataAt);
+      }
+      endReported = true;
+    }
+    section = "samples";
     lv.trcPadding.assign(f->Data() + end, f->Data() + std::max(end, sound));
     f->Seek(sound);
     lv.numSamples = Get<uint32_t>();
@@ -149,8 +204,11 @@ bool LevelReader::Run() {
   } else if (code == kTR4) {
     lv.levelDataTail.assign(f->Data() + f->Position(), f->Data() + f->Size());
     f->Seek(f->Size());
+  } else if (f->Remaining() > 0) {
+    Report(DamageEntry::Kind::kExtraBytes, "end of the file", "bytes", 0, f->Remaining(),
+           f->Position());
   }
-  return !shortRead && f->Remaining() == 0;
+  return !shortRead && lv.damage.empty();
 }
 
 void LevelReader::Header() {
@@ -159,11 +217,11 @@ void LevelReader::Header() {
       Raw(lv.Palette, sizeof lv.Palette);
       Raw(lv.Palette16, sizeof lv.Palette16);
     }
-    const uint32_t n = Get<uint32_t>();
     const uint64_t perTextile = code >= kTR2 ? 65536 + 131072 : 65536;
+    const uint64_t n = Count32<uint32_t>(perTextile, "textiles");
     Check(n, perTextile, "textile");
     lv.numTextiles = static_cast<int32_t>(n);
-    lv.textile8Size = n * 65536u;
+    lv.textile8Size = static_cast<uint32_t>(n * 65536u);
     lv.SetGauge(30);
     // The textiles are taken out of the file buffer once the file is known
     // to parse (TakeTextiles), so they are never held twice.
@@ -172,6 +230,7 @@ void LevelReader::Header() {
     if (textileBytes > f->Remaining()) shortRead = true;
     f->Seek(static_cast<uint32_t>(std::min<uint64_t>(f->Position() + textileBytes, f->Size())));
     lv.SetGauge(50);
+    section = "header";
     Raw(lv.unusedHeader, 4);
     return;
   }
@@ -179,22 +238,26 @@ void LevelReader::Header() {
   Tr4TextileChunks();
   if (code == kTR4) {
     uint32_t size = 0, compressed = 0;
-    Bytes data = Chunk(size, compressed);
+    Bytes data = Chunk("level data chunk", size, compressed, lv.levelDataPacked);
     lv.levelDataSize = size;
     lv.levelDataSizeCompressed = compressed;
+    section = "samples";
     lv.numSamples = Get<uint32_t>();
     lv.sampleDataSize = f->Remaining();
     lv.SampleData.assign(f->Data() + f->Position(), f->Data() + f->Size());
     f->Seek(f->Size());
     // The rest of the level is read from the inflated level data.
+    endReported = false;
     levelData.buffer = std::move(data);
     levelData.size = levelData.capacity = static_cast<uint32_t>(levelData.buffer.size());
     levelData.position = 0;
     f = &levelData;
     budget += kAllocationPerFileByte * levelData.Size();
     lv.SetGauge(50);
+    section = "level data";
     Raw(lv.unusedHeader, 4);
   } else {
+    section = "level data header";
     Raw(lv.trcHeader, sizeof lv.trcHeader);
     lv.levelDataSize = Get<uint32_t>();
     lv.levelDataSizeCompressed = Get<uint32_t>();
@@ -204,16 +267,39 @@ void LevelReader::Header() {
   }
 }
 
-Bytes LevelReader::Chunk(uint32_t& size, uint32_t& compressedSize) {
+Bytes LevelReader::Chunk(const char* what, uint32_t& size, uint32_t& compressedSize,
+                         PackedChunk& packed) {
+  section = what;
+  const uint32_t at = f->Position();
   size = Get<uint32_t>();
   compressedSize = Get<uint32_t>();
   const uint32_t available = std::min(compressedSize, f->Remaining());
-  if (available < compressedSize) shortRead = true;
+  const bool cut = available < compressedSize;
+  if (cut) {
+    shortRead = true;
+    if (!endReported) {
+      Report(DamageEntry::Kind::kCut, what, "compressed bytes", compressedSize, available, at);
+    }
+    endReported = true;
+  }
   Bytes out;
   // The size field only seeds the output; InflateBuffer never grows past
   // what a stream of this length can produce. A damaged stream keeps what
   // was inflated before the damage.
-  InflateBuffer(f->Data() + f->Position(), available, size, out);
+  const uint8_t* stream = f->Data() + f->Position();
+  const bool inflated = InflateBuffer(stream, available, size, out);
+  const bool clean = inflated && !cut && out.size() == size;
+  if (!clean && !cut) {
+    shortRead = true;
+    Report(DamageEntry::Kind::kDamagedChunk, what, "bytes", size, out.size(), at);
+  }
+  if (clean) {
+    // Kept so that an unchanged chunk is written back as it was.
+    packed.stream.assign(stream, stream + available);
+    packed.statedSize = size;
+    packed.contentSize = out.size();
+    packed.contentHash = ContentHash(out.data(), out.size());
+  }
   f->Seek(f->Position() + available);
   size = static_cast<uint32_t>(out.size());
   return out;
@@ -223,36 +309,51 @@ void LevelReader::Tr4TextileChunks() {
   lv.textileCounts[0] = Get<uint16_t>();
   lv.textileCounts[1] = Get<uint16_t>();
   lv.textileCounts[2] = Get<uint16_t>();
-  lv.textiles32 = Chunk(lv.textiles32Size, lv.textiles32SizeCompressed);
+  lv.textiles32 = Chunk("32-bit textile chunk", lv.textiles32Size, lv.textiles32SizeCompressed,
+                        lv.textiles32Packed);
   lv.SetGauge(20);
-  lv.textiles16 = Chunk(lv.textiles16Size, lv.textiles16SizeCompressed);
+  lv.textiles16 = Chunk("16-bit textile chunk", lv.textiles16Size, lv.textiles16SizeCompressed,
+                        lv.textiles16Packed);
   lv.SetGauge(30);
-  lv.texturesMisc = Chunk(lv.texturesMiscSize, lv.texturesMiscSizeCompressed);
+  lv.texturesMisc = Chunk("misc textile chunk", lv.texturesMiscSize, lv.texturesMiscSizeCompressed,
+                          lv.texturesMiscPacked);
   lv.SetGauge(40);
   lv.numTextiles = static_cast<int32_t>(lv.textiles16Size / 131072);
   lv.textile8Size = static_cast<uint32_t>(lv.numTextiles) * 65536u;
 }
 
 void LevelReader::Rooms() {
-  uint32_t count;
-  if (code == kTRC) {
-    count = Get<uint32_t>() & 0xFFFF;
-    Check(count, sizeof(troom), "room");
-  } else {
-    count = Get<uint16_t>();
-    Check(count, sizeof(troom), "room");
-  }
-  lv.SetRoomCount(static_cast<uint16_t>(count));
-  lv.ForEachRoomWithGauge([&](troom& r) {
-    if (code == kTRC) {
-      TrcRoom(r);
-    } else {
-      Room(r);
+  section = "rooms";
+  const uint32_t countAt = f->Position();
+  const uint32_t count = code == kTRC ? Get<uint32_t>() & 0xFFFF : Get<uint16_t>();
+  // Rooms are created one by one while they begin before the end of the
+  // file; the count is cut to those.
+  lv.SetRoomCount(0);
+  double sum = 0;
+  for (uint32_t k = 0; k < count; ++k) {
+    if (f->Remaining() == 0) {
+      shortRead = endReported = true;
+      Report(DamageEntry::Kind::kCut, "rooms", "rooms", count, k, countAt);
+      break;
     }
-  });
+    Check(1, sizeof(troom), "room");
+    lv.rooms.emplace_back();
+    lv.numRooms = static_cast<uint16_t>(lv.rooms.size());
+    const std::string name = "room " + std::to_string(k);
+    section = name;
+    if (code == kTRC) {
+      TrcRoom(lv.rooms.back(), name);
+    } else {
+      Room(lv.rooms.back());
+    }
+    sum += 30.0 / count;
+    lv.SetGauge(50 + static_cast<int>(sum));
+  }
+  lv.SetGauge(80);
 }
 
 void LevelReader::Room(troom& r) {
+  const std::string& name = section;
   r.x = Get<int32_t>();
   r.z = Get<int32_t>();
   r.yBottom = Get<int32_t>();
@@ -260,7 +361,15 @@ void LevelReader::Room(troom& r) {
   r.numDataWords = Get<uint32_t>();
 
   const bool tr1 = code <= kTR1Addon;
-  uint16_t n = Get<uint16_t>();
+  // A 16-bit count of the room, cut to what the file holds.
+  // More geometry than any game room holds marks a layout no game uses.
+  auto count16 = [&](uint64_t fileBytes, const char* what, uint32_t capacity = 0xFFFF) {
+    const uint32_t at = f->Position();
+    const uint16_t stated = Get<uint16_t>();
+    if (stated > capacity) overCapacity = true;
+    return static_cast<uint16_t>(Fit(stated, fileBytes, name + " " + what, at));
+  };
+  uint16_t n = count16(tr1 ? 8 : 12, "vertices", kMaxRoomVertices);
   Check(n, 48, "room vertex");
   r.SetVertexCount(n);
   if (tr1) {
@@ -277,42 +386,35 @@ void LevelReader::Room(troom& r) {
     }
   }
 
-  if (n > kMaxRoomVertices) overCapacity = true;
-  n = Get<uint16_t>();
-  if (n > kMaxRoomRectangles) overCapacity = true;
+  n = count16(10, "rectangles", kMaxRoomRectangles);
   Check(n, 22, "room rectangle");
   r.SetRectangleCount(n);
   Records(r.rectangles10);
   for (size_t i = 0; i < n; ++i) std::memcpy(&r.rectangles12[i], &r.rectangles10[i], 10);
 
-  n = Get<uint16_t>();
-  if (n > kMaxRoomTriangles) overCapacity = true;
+  n = count16(8, "triangles", kMaxRoomTriangles);
   Check(n, 18, "room triangle");
   r.SetTriangleCount(n);
   Records(r.triangles8);
   for (size_t i = 0; i < n; ++i) std::memcpy(&r.triangles10[i], &r.triangles8[i], 8);
 
-  n = Get<uint16_t>();
+  n = count16(4, "sprites");
   Check(n, 4, "room sprite");
   r.SetSpriteCount(n);
   Records(r.sprites);
 
-  n = Get<uint16_t>();
+  n = count16(32, "portals");
   Check(n, 32, "portal");
   r.SetPortalCount(n);
   Records(r.portals);
 
-  const uint16_t nz = Get<uint16_t>(), nx = Get<uint16_t>();
-  if (uint32_t(nz) * nx > kMaxPlausibleSectors) overCapacity = true;
-  Check(uint64_t(nz) * nx, 8, "sector");
-  r.SetSectorCount(nz, nx);
-  Records(r.sectors);
+  Sectors(r, name);
 
   Raw(r.ambient1, 2);
   if (code >= kTR2) r.ambient2 = Get<uint16_t>();
   if (code == kTR2 || code == kTR2Trg) r.lightMode = Get<uint16_t>();
 
-  n = Get<uint16_t>();
+  n = count16(tr1 ? 18 : code == kTR4 ? 46 : 24, "lights");
   Check(n, 176, "room light");
   r.SetLightCount(n);
   if (tr1) {
@@ -323,7 +425,7 @@ void LevelReader::Room(troom& r) {
     Records(r.lights24);
   }
 
-  n = Get<uint16_t>();
+  n = count16(tr1 ? 18 : 20, "statics");
   Check(n, 38, "room static");
   r.SetStaticCount(n);
   if (tr1) {
@@ -340,10 +442,27 @@ void LevelReader::Room(troom& r) {
   }
 }
 
-void LevelReader::TrcRoom(troom& r) {
+void LevelReader::Sectors(troom& r, const std::string& name) {
+  // Column by column (nz sectors each); columns the file does not reach are
+  // not created.
+  const uint32_t at = f->Position();
+  const uint16_t nz = Get<uint16_t>();
+  uint16_t nx = Get<uint16_t>();
+  if (uint32_t(nz) * nx > kMaxPlausibleSectors) overCapacity = true;
+  if (nz != 0) {
+    const uint64_t columns = Fit(nx, uint64_t(nz) * 8, name + " sector columns", at);
+    nx = static_cast<uint16_t>(columns);
+  }
+  Check(uint64_t(nz) * nx, 8, "sector");
+  r.SetSectorCount(nz, nx);
+  Records(r.sectors);
+}
+
+void LevelReader::TrcRoom(troom& r, const std::string& name) {
   const uint32_t start = f->Position();
   uint8_t head[216] = {};
   Raw(head, sizeof head);
+  r.trcHead.assign(head, head + sizeof head);
   auto u32 = [&](size_t at) {
     uint32_t v;
     std::memcpy(&v, head + at, 4);
@@ -364,9 +483,9 @@ void LevelReader::TrcRoom(troom& r) {
   r.z = static_cast<int32_t>(u32(36));
   r.yBottom = static_cast<int32_t>(u32(40));
   r.yTop = static_cast<int32_t>(u32(44));
-  const uint16_t nz = u16(48), nx = u16(50);
+  uint16_t nz = u16(48), nx = u16(50);
   r.roomColour = u32(52);
-  const uint16_t lights = u16(56), statics = u16(58);
+  uint16_t lights = u16(56), statics = u16(58);
   std::memcpy(r.reverbWater, head + 60, 4);
   r.filler1 = u32(64);
   r.filler2 = u32(68);
@@ -380,97 +499,150 @@ void LevelReader::TrcRoom(troom& r) {
   r.separator2 = u32(152);
   r.lightDataSize = u32(156);
   r.numLights2 = u32(160);
-  const uint32_t fogBulbs = u32(164);
+  uint32_t fogBulbs = u32(164);
   r.roomYTop = u32(168);
   r.roomYBottom = u32(172);
-  const uint32_t layerCount = u32(176);
+  uint32_t layerCount = u32(176);
   r.layerOffset = u32(180);
   r.verticesOffset = u32(184);
   r.polyOffset = u32(188);
   r.polyOffset2 = u32(192);
   r.vertexDataSize = u32(196);
   const uint64_t end = uint64_t(start) + 8 + r.roomDataSize;
+  const uint32_t a = start + 216;
+  auto offset = [&] { return f->Position() - std::min(a, f->Position()); };
 
+  lights = static_cast<uint16_t>(Fit(lights, 88, name + " lights", start + 56));
   Check(lights, 176, "room light");
   r.SetLightCount(lights);
   Records(r.lights88);
+  fogBulbs = static_cast<uint32_t>(Fit(fogBulbs, 36, name + " fog bulbs", start + 164));
   Check(fogBulbs, 36, "fog bulb");
   r.SetFogBulbCount(fogBulbs);
   Records(r.fogBulbs);
+  r.trcLayoutAsRead[1] = offset();
   if (uint32_t(nz) * nx > kMaxPlausibleSectors || layerCount > 0xFFFF) overCapacity = true;
+  if (nz != 0)
+    nx = static_cast<uint16_t>(Fit(nx, uint64_t(nz) * 8, name + " sector columns", start + 48));
   Check(uint64_t(nz) * nx, 8, "sector");
   r.SetSectorCount(nz, nx);
   Records(r.sectors);
-  const uint16_t portals = Get<uint16_t>();
+  r.trcLayoutAsRead[0] = offset();
+  const uint16_t portals =
+      static_cast<uint16_t>(Count32<uint16_t>(32, (name + " portals").c_str()));
+  section = name;
   Check(portals, 32, "portal");
   r.SetPortalCount(portals);
   Records(r.portals);
-  Get<uint16_t>();
+  r.portalSeparator = Get<uint16_t>();
+  r.trcLayoutAsRead[2] = offset();
+  statics = static_cast<uint16_t>(Fit(statics, 20, name + " statics", start + 58));
   Check(statics, 38, "room static");
   r.SetStaticCount(statics);
   Records(r.statics20);
+  r.trcLayoutAsRead[3] = offset();
 
   r.SetVertexCount(0);
   r.SetRectangleCount(0);
   r.SetTriangleCount(0);
   r.SetSpriteCount(0);
+  layerCount = static_cast<uint32_t>(Fit(layerCount, 56, name + " layers", start + 176));
   Check(layerCount, 56 + 3 * sizeof(std::vector<int>), "room layer");
   r.SetLayerCount(static_cast<int32_t>(layerCount));
   Records(r.layers);
+  r.trcLayoutAsRead[5] = r.trcLayoutAsRead[6] = offset();
   uint32_t triangleSum = 0;
   for (size_t k = 0; k < r.layers.size(); ++k) {
-    const RoomLayer& layer = r.layers[k];
+    RoomLayer& layer = r.layers[k];
+    const std::string layerName = name + " layer " + std::to_string(k);
+    layer.numRectangles = static_cast<uint16_t>(
+        Fit(layer.numRectangles, 12, layerName + " rectangles", a + r.trcLayoutAsRead[3] + 56 * k));
     Check(layer.numRectangles, 12, "layer rectangle");
     r.layerBlocks.rectangles[k].resize(layer.numRectangles);
+    Records(r.layerBlocks.rectangles[k]);
+    layer.numTriangles = static_cast<uint16_t>(
+        Fit(layer.numTriangles, 10, layerName + " triangles", a + r.trcLayoutAsRead[3] + 56 * k));
     Check(layer.numTriangles, 10, "layer triangle");
     r.layerBlocks.triangles[k].resize(layer.numTriangles);
     triangleSum += layer.numTriangles;
-    Records(r.layerBlocks.rectangles[k]);
     Records(r.layerBlocks.triangles[k]);
   }
-  if (triangleSum & 1) Get<uint16_t>();
+  if (triangleSum & 1) r.polygonPadding = Get<uint16_t>();
+  r.trcLayoutAsRead[4] = offset();
   for (size_t k = 0; k < r.layers.size(); ++k) {
-    const uint16_t vertices = static_cast<uint16_t>(r.layers[k].numVertices & 0xFFFF);
+    RoomLayer& layer = r.layers[k];
+    const uint16_t stated = static_cast<uint16_t>(layer.numVertices & 0xFFFF);
+    const uint16_t vertices =
+        static_cast<uint16_t>(Fit(stated, 28, name + " layer " + std::to_string(k) + " vertices",
+                                  a + r.trcLayoutAsRead[3] + 56 * k));
+    if (vertices != stated) layer.numVertices = vertices;
     Check(vertices, 28, "layer vertex");
     r.layerBlocks.vertices[k].resize(vertices);
     Records(r.layerBlocks.vertices[k]);
   }
+  r.trcLayoutAsRead[7] = offset() - r.trcLayoutAsRead[4];
+  r.layersAsRead = r.layers;
   lv.MergeTrcLayers(r);
-
   PatchFirstTrcLayer(r);
+  r.geometryHash = RoomGeometryHash(r);
 
-  r.trailingBytes = static_cast<int32_t>(static_cast<int64_t>(end) - f->Position());
-  if (end > f->Size()) shortRead = true;
+  const uint32_t contentEnd = f->Position();
+  r.trailingBytes = static_cast<int32_t>(static_cast<int64_t>(end) - contentEnd);
+  if (end > f->Size()) {
+    shortRead = true;
+    if (!endReported) {
+      Report(DamageEntry::Kind::kCut, name, "bytes", 8 + uint64_t(r.roomDataSize),
+             f->Size() - start, start);
+    }
+    endReported = true;
+  } else if (end < contentEnd) {
+    shortRead = true;
+    Report(DamageEntry::Kind::kRoomOverlap, name, "bytes", r.roomDataSize, contentEnd - start - 8,
+           start);
+  }
+  if (end > contentEnd) {
+    r.trailing.assign(f->Data() + contentEnd, f->Data() + std::min<uint64_t>(end, f->Size()));
+  }
   f->Seek(static_cast<uint32_t>(std::min<uint64_t>(end, f->Size())));
 }
 
 uint32_t LevelReader::Tr4SoundMapSize() {
   // The sound map is followed by the sound details and the sample indices,
-  // which end the level data (but for a short tail). The size whose chain
-  // fits, preferring one whose sample index count matches the samples.
+  // which end the level data (but for a short tail). Of the sizes whose
+  // chain fits, the one that leaves the shortest tail wins, then one whose
+  // sample index count matches the samples, then the retail size. A saved
+  // level ends its chain where it was read, so a reload takes the same size.
   const uint64_t at = f->Position();
-  uint32_t fitting = 0;
+  uint32_t best = kTr4SoundMapSizes[0];
+  uint64_t bestTail = UINT64_MAX;
+  bool bestMatch = false;
   for (uint32_t size : kTr4SoundMapSizes) {
     bool ok = true;
     const uint64_t details = PeekLE32(*f, at + size, ok);
     const uint64_t indicesAt = at + size + 4 + details * 8;
     const uint64_t indices = PeekLE32(*f, indicesAt, ok);
-    if (!ok || indicesAt + 4 + indices * 4 > f->Size()) continue;
-    if (indices == lv.numSamples) return size;
-    if (fitting == 0) fitting = size;
+    const uint64_t end = indicesAt + 4 + indices * 4;
+    if (!ok || end > f->Size()) continue;
+    const uint64_t tail = f->Size() - end;
+    const bool match = indices == lv.numSamples;
+    if (tail < bestTail || (tail == bestTail && match && !bestMatch)) {
+      best = size;
+      bestTail = tail;
+      bestMatch = match;
+    }
   }
-  return fitting != 0 ? fitting : kTr4SoundMapSizes[0];
+  return best;
 }
 
 void LevelReader::Sections() {
   Ttrlevel& l = lv;
   Section32(l.floorData, &Ttrlevel::SetFloorDataCount, "floor data");
   Section32(l.meshData, &Ttrlevel::SetMeshDataCount, "mesh data");
-  Section32(l.meshPointers, &Ttrlevel::SetMeshPointerCount, "mesh pointer");
+  Section32(l.meshPointers, &Ttrlevel::SetMeshPointerCount, "mesh pointers");
 
   {
-    const uint32_t n = Get<uint32_t>();
     const bool long40 = code >= kTR4;
+    const uint64_t n = Count32<uint32_t>(long40 ? 40 : 32, "animations");
     Check(n, 40, "animation");
     l.SetAnimationCount(static_cast<int32_t>(n));
     if (long40) {
@@ -482,16 +654,19 @@ void LevelReader::Sections() {
       }
     }
   }
-  Section32(l.stateChanges, &Ttrlevel::SetStateChangeCount, "state change");
-  Section32(l.animDispatches, &Ttrlevel::SetAnimDispatchCount, "anim dispatch");
-  Section32(l.animCommands, &Ttrlevel::SetAnimCommandCount, "anim command");
-  Section32(l.meshTrees, &Ttrlevel::SetMeshTreeCount, "mesh tree");
-  Section32(l.frames, &Ttrlevel::SetFrameCount, "frame");
-  Section32(l.moveables, &Ttrlevel::SetMoveableCount, "moveable", code == kTRC ? 20 : 18);
-  Section32(l.staticMeshes, &Ttrlevel::SetStaticMeshCount, "static mesh");
+  Section32(l.stateChanges, &Ttrlevel::SetStateChangeCount, "state changes");
+  Section32(l.animDispatches, &Ttrlevel::SetAnimDispatchCount, "anim dispatches");
+  Section32(l.animCommands, &Ttrlevel::SetAnimCommandCount, "anim commands");
+  Section32(l.meshTrees, &Ttrlevel::SetMeshTreeCount, "mesh trees");
+  Section32(l.frames, &Ttrlevel::SetFrameCount, "frames");
+  Section32(l.moveables, &Ttrlevel::SetMoveableCount, "moveables", code == kTRC ? 20 : 18);
+  Section32(l.staticMeshes, &Ttrlevel::SetStaticMeshCount, "static meshes");
 
   auto objectTextures = [&] {
-    const uint32_t n = Get<uint32_t>();
+    const uint64_t n = Count32<uint32_t>(code == kTRC   ? 40
+                                         : code == kTR4 ? 38
+                                                        : 20,
+                                         "object textures");
     Check(n, sizeof(ObjectTexture), "object texture");
     l.SetObjectTextureCount(static_cast<int32_t>(n));
     for (ObjectTexture& t : l.objectTextures) {
@@ -505,17 +680,19 @@ void LevelReader::Sections() {
     }
   };
   if (code <= kTR2Trg) objectTextures();
+  section = "sprite marker";
   if (code == kTR4) Raw(l.sprMarker, 3);
   if (code == kTRC) Raw(l.sprMarker, 4);
-  Section32(l.spriteTextures, &Ttrlevel::SetSpriteTextureCount, "sprite texture");
-  Section32(l.spriteSequences, &Ttrlevel::SetSpriteSequenceCount, "sprite sequence");
+  Section32(l.spriteTextures, &Ttrlevel::SetSpriteTextureCount, "sprite textures");
+  Section32(l.spriteSequences, &Ttrlevel::SetSpriteSequenceCount, "sprite sequences");
+  section = "palette";
   if (code == kTR1Addon) Raw(l.Palette, sizeof l.Palette);
-  Section32(l.cameras, &Ttrlevel::SetCameraCount, "camera");
-  if (code >= kTR4) Section32(l.flybyCameras, &Ttrlevel::SetFlybyCameraCount, "flyby camera");
-  Section32(l.soundSources, &Ttrlevel::SetSoundSourceCount, "sound source");
+  Section32(l.cameras, &Ttrlevel::SetCameraCount, "cameras");
+  if (code >= kTR4) Section32(l.flybyCameras, &Ttrlevel::SetFlybyCameraCount, "flyby cameras");
+  Section32(l.soundSources, &Ttrlevel::SetSoundSourceCount, "sound sources");
   {
-    const uint32_t n = Get<uint32_t>();
     const bool tr1 = code <= kTR1Addon;
+    const uint64_t n = Count32<uint32_t>(tr1 ? 20 : 8, "boxes");
     // The box count also sizes the zone arrays: six or ten words per box.
     Check(n, 28 + 20, "box");
     l.SetBoxCount(static_cast<int32_t>(n));
@@ -524,8 +701,9 @@ void LevelReader::Sections() {
     } else {
       Records(l.boxes2);
     }
-    Section32(l.overlaps, &Ttrlevel::SetOverlapCount, "overlap");
+    Section32(l.overlaps, &Ttrlevel::SetOverlapCount, "overlaps");
     l.SetZoneCount(l.numBoxes);
+    section = "zones";
     static constexpr int kTr1Zones[] = {0, 1, 4, 5, 6, 9};
     if (tr1) {
       for (int z : kTr1Zones) Records(l.zones[z]);
@@ -533,16 +711,17 @@ void LevelReader::Sections() {
       for (auto& z : l.zones) Records(z);
     }
   }
-  Section32(l.animatedTextures, &Ttrlevel::SetAnimatedTextureCount, "animated texture");
+  Section32(l.animatedTextures, &Ttrlevel::SetAnimatedTextureCount, "animated textures");
   l.SetGauge(85);
+  section = "texture marker";
   if (code == kTR4) Raw(l.texMarker, 4);
   if (code == kTRC) Raw(l.texMarker, 5);
   if (code >= kTR3) objectTextures();
   l.SetGauge(90);
 
   {
-    const uint32_t n = Get<uint32_t>();
     const bool tr1 = code <= kTR1Addon;
+    const uint64_t n = Count32<uint32_t>(tr1 ? 22 : 24, "items");
     Check(n, 46, "item");
     l.SetItemCount(static_cast<int32_t>(n));
     if (tr1) {
@@ -553,34 +732,37 @@ void LevelReader::Sections() {
       l.SyncItemsFrom2();
     }
   }
+  section = "light map";
   if (code <= kTR3) Raw(l.LightMap, sizeof l.LightMap);
+  section = "palette";
   if (code == kTR1) Raw(l.Palette, sizeof l.Palette);
   if (code <= kTR3) {
-    const uint16_t n = Get<uint16_t>();
+    const uint64_t n = Count32<uint16_t>(16, "cinematic frames");
     Check(n, 16, "cinematic frame");
     l.SetAiObjectCount(n);
     Records(l.cinematicFrames);
   } else {
-    Section32(l.aiObjects, &Ttrlevel::SetAiObjectCount, "AI object");
+    Section32(l.aiObjects, &Ttrlevel::SetAiObjectCount, "AI objects");
   }
   {
-    const uint16_t n = Get<uint16_t>();
-    l.SetDemoDataCount(n);
+    const uint64_t n = Count32<uint16_t>(1, "demo data");
+    l.SetDemoDataCount(static_cast<int32_t>(n));
     Records(l.demoData);
   }
   uint32_t mapSize = code <= kTR1Addon ? 512 : code == kTRC ? 900 : 740;
   if (code == kTR4) mapSize = Tr4SoundMapSize();
+  section = "sound map";
   l.SoundMap.assign(mapSize, 0);
   Raw(l.SoundMap.data(), mapSize);
-  Section32(l.soundDetails, &Ttrlevel::SetSoundDetailCount, "sound detail");
+  Section32(l.soundDetails, &Ttrlevel::SetSoundDetailCount, "sound details");
   if (code <= kTR1Addon) {
-    const uint32_t n = Get<uint32_t>();
+    const uint64_t n = Count32<uint32_t>(1, "sample data");
     Check(n, 1, "sample data");
     l.sampleDataSize = n;
     l.SampleData.assign(n, 0);
     Raw(l.SampleData.data(), n);
   }
-  Section32(l.sampleIndices, &Ttrlevel::SetSampleIndexCount, "sample index");
+  Section32(l.sampleIndices, &Ttrlevel::SetSampleIndexCount, "sample indices");
 }
 
 namespace {
@@ -698,11 +880,21 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
       fresh = std::move(other);
       fresh.tr1LayoutFromContent = true;
       firstError.clear();
+      exact = true;
     } else if (!firstError.empty()) {
       throw LevelError(firstError + " (the file follows no known first-game layout)");
     }
   }
   if (!firstError.empty()) throw LevelError(firstError);
+  if (file.containerDamaged) {
+    DamageEntry e;
+    e.kind = DamageEntry::Kind::kDamagedChunk;
+    e.section = "\"ZLIB\" container";
+    e.stated = file.containerStatedSize;
+    e.held = file.Size();
+    e.offset = 12;
+    fresh.damage.entries.insert(fresh.damage.entries.begin(), e);
+  }
   if (fresh.LevelVersion <= kTR3) TakeTextiles(fresh, file, textilesAt);
 
   std::memcpy(fresh.filePaletteEntry0, fresh.Palette, 3);
@@ -715,6 +907,25 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
   SetGauge(100);
   SetGauge(0);
   return 0;
+}
+
+std::string NotALevelMessage(const std::string& fileName) {
+  TZfile file;
+  file.Assign(fileName);
+  try {
+    file.OpenRead(1);
+  } catch (const FileError& e) {
+    return e.what();
+  }
+  uint32_t signature = 0;
+  const uint32_t got = file.Read(&signature, 4);
+  if (file.Size() == 0) return "the file is empty";
+  if (got < 4) {
+    return "the file is only " + std::to_string(file.Size()) + " bytes long, too short for a level";
+  }
+  char hex[16];
+  std::snprintf(hex, sizeof hex, "0x%08X", signature);
+  return std::string("unrecognised signature ") + hex + " (not a level file of a known generation)";
 }
 
 }  // namespace ruvik

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
 #include <unordered_map>
 
 namespace ruvik {
@@ -366,6 +367,28 @@ void Ttrlevel::MarkAnimatedTextures() {
         objectTextures[texture].AnimRange = static_cast<uint16_t>(r);
     }
   }
+}
+
+}  // namespace ruvik
+
+namespace ruvik {
+
+uint64_t RoomGeometryHash(const troom& r) {
+  auto add = [](uint64_t h, const auto& v) {
+    return ContentHash(reinterpret_cast<const uint8_t*>(v.data()),
+                       v.size() * sizeof(typename std::decay_t<decltype(v)>::value_type), h);
+  };
+  const uint16_t counts[4] = {r.numVertices, r.numRectangles, r.numTriangles, r.numSprites};
+  uint64_t h = ContentHash(reinterpret_cast<const uint8_t*>(counts), sizeof counts);
+  h = add(h, r.vertices8);
+  h = add(h, r.vertices12);
+  h = add(h, r.vertices28);
+  h = add(h, r.rectangles10);
+  h = add(h, r.rectangles12);
+  h = add(h, r.triangles8);
+  h = add(h, r.triangles10);
+  h = add(h, r.sprites);
+  return h;
 }
 
 }  // namespace ruvik

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "level/damage.h"
 #include "level/records.h"
 #include "level/zfile.h"
 
@@ -49,6 +50,9 @@ enum : uint32_t {
 bool IsKnownSignature(uint32_t signature);
 // Generation code from the signature and the file name (0 for an unknown signature).
 int32_t DecideLevelVersion(uint32_t signature, const std::string& fileName);
+// Why the file is not taken for a level (Load status 2), in plain words:
+// "the file is empty", too short, or an unrecognised signature.
+std::string NotALevelMessage(const std::string& fileName);
 // "TR1", "TR2", "TR3", "TR4" or "TRC" for a generation code, "" for 0.
 const char* GameName(int32_t levelVersion);
 
@@ -105,6 +109,18 @@ struct troom {
   uint32_t roomYTop = 0, roomYBottom = 0;  // raw 32-bit words; the games store floats here
   uint32_t layerOffset = 0, verticesOffset = 0, polyOffset = 0, polyOffset2 = 0, vertexDataSize = 0;
   int32_t trailingBytes = 0;
+  // The TRC room as read, so that an unchanged room is written back as it
+  // was: its 216-byte head (empty for a room not read from a file), its
+  // layer records before the patch of the first one, the 2-byte words after
+  // the portals and after an odd number of triangles, the bytes between its
+  // last vertex and its stated end, the layout offsets its records gave, and
+  // a hash of the merged geometry (a changed one is written as one layer).
+  Bytes trcHead;
+  std::vector<RoomLayer> layersAsRead;
+  uint16_t portalSeparator = 0xCDCD, polygonPadding = 0xCDCD;
+  Bytes trailing;
+  std::array<uint32_t, 8> trcLayoutAsRead{};
+  uint64_t geometryHash = 0;
 
   uint16_t numPortals = 0;
   std::vector<Portal> portals;
@@ -146,6 +162,9 @@ struct troom {
   void SetLayerCount(int32_t n);
 };
 
+// A hash of a room's merged geometry (vertices, rectangles, triangles, sprites).
+uint64_t RoomGeometryHash(const troom& room);
+
 // The first layer of a TRC room carries the whole room's bounding box and
 // three fixed words; the writer writes it back as the room's one layer.
 void PatchFirstTrcLayer(troom& room);
@@ -158,9 +177,11 @@ class Ttrlevel {
   Ttrlevel(Ttrlevel&&) = default;
   Ttrlevel& operator=(Ttrlevel&&) = default;
 
-  // 0 loaded, 1 no such file, 2 unrecognised signature. A damaged file raises
-  // LevelError and an unreadable one FileError; in every failure the level
-  // held before stays intact.
+  // 0 loaded, 1 no such file, 2 unrecognised signature. A file that follows
+  // no known layout raises LevelError, one that cannot be read (a folder, no
+  // permission) FileError; in every failure the level held before stays
+  // intact. A level that loads from an incomplete or damaged file holds what
+  // the file holds and says what was missing in `damage`.
   uint8_t Load(const std::string& fileName);
   // Loads from bytes in memory; `fileName` only decides the generation.
   uint8_t LoadFromMemory(const uint8_t* data, size_t length, const std::string& fileName);
@@ -225,6 +246,9 @@ class Ttrlevel {
   // its name says; saving keeps the layout it was found in.
   bool tr1LayoutFromContent = false;
 
+  // What the file did not hold of what it states (empty: read exactly).
+  DamageReport damage;
+
   uint16_t textileCounts[3] = {};
   uint32_t textiles32Size = 0, textiles32SizeCompressed = 0;
   uint32_t textiles16Size = 0, textiles16SizeCompressed = 0;
@@ -232,6 +256,8 @@ class Ttrlevel {
   uint32_t textile8Size = 0;
   int32_t numTextiles = 0;
   Bytes textiles8, textiles16, textiles32, texturesMisc;
+  // TR4/TRC: the compressed chunks as read, written again while unchanged.
+  PackedChunk textiles32Packed, textiles16Packed, texturesMiscPacked, levelDataPacked;
 
   uint8_t unusedHeader[4] = {};
   uint8_t trcHeader[32] = {};

@@ -3,6 +3,7 @@
 // Every array is written with the count the layout states; a record the
 // model's array does not hold (a count raised without sizing) is written as
 // zeros, so nothing is ever read past the end of an array.
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -66,7 +67,8 @@ class LevelWriter {
     }
     Raw(palette, sizeof palette);
   }
-  void Chunk(const Bytes& data, uint32_t size, uint32_t& sizeField, uint32_t& compressedField);
+  void Chunk(const Bytes& data, uint32_t size, const PackedChunk& packed, uint32_t& sizeField,
+             uint32_t& compressedField);
 
   void Rooms();
   void Room(troom& r);
@@ -79,8 +81,8 @@ class LevelWriter {
   Bytes out;
 };
 
-void LevelWriter::Chunk(const Bytes& data, uint32_t size, uint32_t& sizeField,
-                        uint32_t& compressedField) {
+void LevelWriter::Chunk(const Bytes& data, uint32_t size, const PackedChunk& packed,
+                        uint32_t& sizeField, uint32_t& compressedField) {
   Bytes plain;
   const uint8_t* source = data.data();
   if (data.size() < size) {  // never compress past the end of the buffer
@@ -88,12 +90,20 @@ void LevelWriter::Chunk(const Bytes& data, uint32_t size, uint32_t& sizeField,
     plain.resize(size, 0);
     source = plain.data();
   }
-  Bytes packed = CompressBuffer(source, size);
   sizeField = size;
-  compressedField = static_cast<uint32_t>(packed.size());
+  if (packed.Matches(source, size)) {
+    // Unchanged since it was read: the chunk's own bytes again.
+    compressedField = static_cast<uint32_t>(packed.stream.size());
+    Put<uint32_t>(packed.statedSize);
+    Put<uint32_t>(compressedField);
+    Raw(packed.stream.data(), packed.stream.size());
+    return;
+  }
+  Bytes compressed = CompressBuffer(source, size);
+  compressedField = static_cast<uint32_t>(compressed.size());
   Put<uint32_t>(size);
   Put<uint32_t>(compressedField);
-  Raw(packed.data(), packed.size());
+  Raw(compressed.data(), compressed.size());
 }
 
 Bytes LevelWriter::Run() {
@@ -148,11 +158,14 @@ Bytes LevelWriter::Run() {
   for (uint16_t c : lv.textileCounts) Put<uint16_t>(c);
   // The 32-bit and 16-bit chunks keep the sizes they were read with; for a
   // consistent level these are textile8Size × 4 and × 2.
-  Chunk(lv.textiles32, lv.textiles32Size, lv.textiles32Size, lv.textiles32SizeCompressed);
-  Chunk(lv.textiles16, lv.textiles16Size, lv.textiles16Size, lv.textiles16SizeCompressed);
-  Chunk(lv.texturesMisc, lv.texturesMiscSize, lv.texturesMiscSize, lv.texturesMiscSizeCompressed);
+  Chunk(lv.textiles32, lv.textiles32Size, lv.textiles32Packed, lv.textiles32Size,
+        lv.textiles32SizeCompressed);
+  Chunk(lv.textiles16, lv.textiles16Size, lv.textiles16Packed, lv.textiles16Size,
+        lv.textiles16SizeCompressed);
+  Chunk(lv.texturesMisc, lv.texturesMiscSize, lv.texturesMiscPacked, lv.texturesMiscSize,
+        lv.texturesMiscSizeCompressed);
   if (code == kTR4) {
-    Chunk(levelData, static_cast<uint32_t>(levelData.size()), lv.levelDataSize,
+    Chunk(levelData, static_cast<uint32_t>(levelData.size()), lv.levelDataPacked, lv.levelDataSize,
           lv.levelDataSizeCompressed);
   } else {
     Raw(levelData.data(), levelData.size());
@@ -225,99 +238,133 @@ void LevelWriter::Room(troom& r) {
 }
 
 void LevelWriter::TrcRoom(troom& r) {
-  Raw("XELA", 4);
-  const size_t sizeAt = out.size();
-  Put<uint32_t>(0);
-  Put<uint32_t>(kSeparator);
-  const size_t endSectorsAt = out.size();
-  Put<uint32_t>(0);
-  const size_t startSectorsAt = out.size();
-  Put<uint32_t>(0);
-  Put<uint32_t>(r.separator1);
-  const size_t endPortalsAt = out.size();
-  Put<uint32_t>(0);
-  Put<int32_t>(r.x);
-  Put<int32_t>(r.roomY);
-  Put<int32_t>(r.z);
-  Put<int32_t>(r.yBottom);
-  Put<int32_t>(r.yTop);
-  Put<uint16_t>(r.numZSectors);
-  Put<uint16_t>(r.numXSectors);
-  Put<uint32_t>(r.roomColour);
-  Put<uint16_t>(r.numLights);
-  Put<uint16_t>(r.numStatics);
-  Raw(r.reverbWater, 4);
-  Put<uint32_t>(r.filler1);
-  Put<uint32_t>(r.filler2);
-  Put<uint32_t>(kSeparator);
-  Put<uint32_t>(kSeparator);
-  Put<uint32_t>(0xFFFFFFFF);
-  Put<int16_t>(r.alternateRoom);  // kept: -1 here would break the room's flipmap
-  Put<uint16_t>(r.flags);
-  Raw(r.trcFlagsTail, 2);
-  Zeros(10);
-  Put<uint32_t>(kSeparator);
-  Raw(r.roomPosBlock, 4);
-  Put<float>(static_cast<float>(r.x));
-  Put<float>(0.0f);
-  Put<float>(static_cast<float>(r.z));
-  for (int i = 0; i < 4; ++i) Put<uint32_t>(kSeparator);
-  Put<uint32_t>(r.nullRoomMarker);
-  Put<uint32_t>(kSeparator);
-  Put<uint32_t>(r.numRoomTriangles);
-  Put<uint32_t>(r.numRoomRectangles);
-  Put<uint32_t>(r.separator2);
-  r.lightDataSize = r.numLights * 88u;
-  Put<uint32_t>(r.lightDataSize);
-  Put<uint32_t>(r.numLights2);
-  Put<uint32_t>(r.numFogBulbs);
+  // A room read from a file whose geometry is unchanged is written in the
+  // layout it was read in (its layers as read); any other is rebuilt as one
+  // layer holding the merged room.
+  const bool asRead = r.trcHead.size() == 216 && RoomGeometryHash(r) == r.geometryHash;
+  const size_t start = out.size();
+  if (asRead) {
+    Raw(r.trcHead.data(), 216);
+  } else {
+    Zeros(216);
+    uint8_t* h = out.data() + start;
+    const uint32_t separator = kSeparator;
+    for (size_t at : {8, 72, 76, 100, 120, 124, 128, 132, 140, 200, 204, 208, 212}) {
+      std::memcpy(h + at, &separator, 4);
+    }
+    std::memset(h + 80, 0xFF, 4);
+    float pos[3] = {static_cast<float>(r.x), 0.0f, static_cast<float>(r.z)};
+    std::memcpy(h + 108, pos, sizeof pos);
+    r.lightDataSize = r.numLights * 88u;
+  }
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(out.data() + start + at, &v, 4); };
+  auto put16 = [&](size_t at, uint16_t v) { std::memcpy(out.data() + start + at, &v, 2); };
+  std::memcpy(out.data() + start, "XELA", 4);
+  put32(20, r.separator1);
+  put32(28, static_cast<uint32_t>(r.x));
+  put32(32, static_cast<uint32_t>(r.roomY));
+  put32(36, static_cast<uint32_t>(r.z));
+  put32(40, static_cast<uint32_t>(r.yBottom));
+  put32(44, static_cast<uint32_t>(r.yTop));
+  put16(48, r.numZSectors);
+  put16(50, r.numXSectors);
+  put32(52, r.roomColour);
+  put16(56, r.numLights);
+  put16(58, r.numStatics);
+  std::memcpy(out.data() + start + 60, r.reverbWater, 4);
+  put32(64, r.filler1);
+  put32(68, r.filler2);
+  put16(84, static_cast<uint16_t>(r.alternateRoom));  // kept: -1 would break the flipmap
+  put16(86, r.flags);
+  std::memcpy(out.data() + start + 88, r.trcFlagsTail, 2);
+  if (asRead) {
+    std::memcpy(out.data() + start + 104, r.roomPosBlock, 16);
+  } else {
+    std::memcpy(out.data() + start + 104, r.roomPosBlock, 4);
+  }
+  put32(136, r.nullRoomMarker);
+  put32(144, r.numRoomTriangles);
+  put32(148, r.numRoomRectangles);
+  put32(152, r.separator2);
+  put32(156, r.lightDataSize);
+  put32(160, r.numLights2);
+  put32(164, r.numFogBulbs);
   // The games keep floats here; they are written back as read.
-  Put<uint32_t>(r.roomYTop);
-  Put<uint32_t>(r.roomYBottom);
-  Put<uint32_t>(1);
-  const size_t layerOffsetAt = out.size();
-  Put<uint32_t>(0);
-  const size_t verticesOffsetAt = out.size();
-  Put<uint32_t>(0);
-  const size_t polyOffsetAt = out.size();
-  Put<uint32_t>(0);
-  Put<uint32_t>(0);
-  const size_t vertexSizeAt = out.size();
-  Put<uint32_t>(0);
-  for (int i = 0; i < 4; ++i) Put<uint32_t>(kSeparator);
+  put32(168, r.roomYTop);
+  put32(172, r.roomYBottom);
+
   const size_t a = out.size();
   auto offset = [&] { return static_cast<uint32_t>(out.size() - a); };
-
+  std::array<uint32_t, 8> layout{};  // the offsets at 12, 16, 24, 180, 184, 188, 192, 196
+  uint32_t layerCount = 0;
   Array(r.lights88, r.numLights);
   Array(r.fogBulbs, r.numFogBulbs);
-  Patch32(startSectorsAt, offset());
+  layout[1] = offset();
   Array(r.sectors, uint64_t(r.numZSectors) * r.numXSectors);
-  Patch32(endSectorsAt, offset());
+  layout[0] = offset();
   Put<uint16_t>(r.numPortals);
   Array(r.portals, r.numPortals);
-  Put<uint16_t>(kSeparator16);
-  Patch32(endPortalsAt, offset());
+  Put<uint16_t>(asRead ? r.portalSeparator : kSeparator16);
+  layout[2] = offset();
   Array(r.statics20, r.numStatics);
-  Patch32(layerOffsetAt, offset());
+  layout[3] = offset();
 
-  // One layer holding the whole merged room.
-  RoomLayer layer{};
-  if (!r.layers.empty()) layer = r.layers[0];
-  layer.numVertices = r.numVertices;
-  layer.numRectangles = r.numRectangles;
-  layer.numTriangles = r.numTriangles;
-  Put(layer);
-  Patch32(polyOffsetAt, offset());
-  Patch32(polyOffsetAt + 4, offset());
-  Array(r.rectangles12, r.numRectangles);
-  Array(r.triangles10, r.numTriangles);
-  if (r.numTriangles & 1) Put<uint16_t>(kSeparator16);
-  Patch32(verticesOffsetAt, offset());
-  const size_t verticesStart = out.size();
-  Array(r.vertices28, r.numVertices);
-  Put<uint16_t>(kSeparator16);
-  Patch32(vertexSizeAt, static_cast<uint32_t>(out.size() - verticesStart));
-  Patch32(sizeAt, static_cast<uint32_t>(out.size() - sizeAt - 4));
+  if (asRead) {
+    Raw(r.layersAsRead.data(), r.layersAsRead.size() * sizeof(RoomLayer));
+    layerCount = static_cast<uint32_t>(r.layersAsRead.size());
+    layout[5] = layout[6] = offset();
+    uint32_t triangles = 0;
+    for (size_t k = 0; k < r.layersAsRead.size(); ++k) {
+      Array(r.layerBlocks.rectangles[k], r.layerBlocks.rectangles[k].size());
+      Array(r.layerBlocks.triangles[k], r.layerBlocks.triangles[k].size());
+      triangles += static_cast<uint32_t>(r.layerBlocks.triangles[k].size());
+    }
+    if (triangles & 1) Put<uint16_t>(r.polygonPadding);
+    layout[4] = offset();
+    for (size_t k = 0; k < r.layersAsRead.size(); ++k) {
+      Array(r.layerBlocks.vertices[k], r.layerBlocks.vertices[k].size());
+    }
+    layout[7] = offset() - layout[4];
+    Raw(r.trailing.data(), r.trailing.size());
+  } else {
+    // One layer holding the whole merged room, carrying what the reader's
+    // patch of a first layer gives, so that a reload reads what was written.
+    // A room without geometry and without layers stays without layers.
+    const bool noLayer =
+        r.layers.empty() && r.numVertices == 0 && r.numRectangles == 0 && r.numTriangles == 0;
+    troom patched;
+    patched.yTop = r.yTop;
+    patched.yBottom = r.yBottom;
+    patched.numXSectors = r.numXSectors;
+    patched.numZSectors = r.numZSectors;
+    patched.layers.assign(1, r.layers.empty() ? RoomLayer{} : r.layers[0]);
+    PatchFirstTrcLayer(patched);
+    RoomLayer layer = patched.layers[0];
+    layer.numVertices = r.numVertices;
+    layer.numRectangles = r.numRectangles;
+    layer.numTriangles = r.numTriangles;
+    if (!noLayer) Put(layer);
+    layerCount = noLayer ? 0 : 1;
+    layout[5] = layout[6] = offset();
+    Array(r.rectangles12, r.numRectangles);
+    Array(r.triangles10, r.numTriangles);
+    if (r.numTriangles & 1) Put<uint16_t>(kSeparator16);
+    layout[4] = offset();
+    Array(r.vertices28, r.numVertices);
+    Put<uint16_t>(kSeparator16);
+    layout[7] = offset() - layout[4];
+  }
+  put32(176, layerCount);
+  // Offsets as read while the part they point at has not moved.
+  static constexpr size_t kOffsetFields[8] = {12, 16, 24, 180, 184, 188, 192, 196};
+  for (size_t k = 0; k < 8; ++k) {
+    uint32_t value = layout[k];
+    if (asRead && layout[k] == r.trcLayoutAsRead[k]) {
+      std::memcpy(&value, r.trcHead.data() + kOffsetFields[k], 4);
+    }
+    put32(kOffsetFields[k], value);
+  }
+  put32(4, static_cast<uint32_t>(out.size() - start - 8));
 }
 
 void LevelWriter::ObjectTextures() {

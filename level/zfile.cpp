@@ -4,6 +4,7 @@
 #include <libdeflate.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <memory>
 
 #include "level/messages.h"
+#include "level/safe_write.h"
 
 namespace ruvik {
 
@@ -157,24 +159,24 @@ void TZfile::LoadContent(const Bytes& raw) {
     const uint32_t compressed = ReadLE32(raw.data() + 4);
     const uint32_t uncompressed = ReadLE32(raw.data() + 8);
     const size_t available = std::min<size_t>(compressed, raw.size() - 12);
-    switch (
-        InflateBounded(raw.data() + 12, available, uncompressed, kMaxContainerContent, buffer)) {
-      case InflateResult::kOk:
-        break;
-      case InflateResult::kDamaged:
-        ShowMessage("Zlib Error, your compressed data has errors!");
-        break;
-      case InflateResult::kTooLarge:
-        buffer = Bytes();
-        size = capacity = position = 0;
-        throw ZlibError("the \"ZLIB\" container inflates to more than " +
-                        std::to_string(kMaxContainerContent >> 20) +
-                        " MiB, more than any level file holds");
+    containerStatedSize = uncompressed;
+    const InflateResult result =
+        InflateBounded(raw.data() + 12, available, uncompressed, kMaxContainerContent, buffer);
+    if (result == InflateResult::kTooLarge) {
+      buffer = Bytes();
+      size = capacity = position = 0;
+      throw ZlibError("the \"ZLIB\" container inflates to more than " +
+                      std::to_string(kMaxContainerContent >> 20) +
+                      " MiB, more than any level file holds");
     }
+    containerDamaged = result == InflateResult::kDamaged || available < compressed ||
+                       buffer.size() != uncompressed;
+    if (containerDamaged) ShowMessage("Zlib Error, your compressed data has errors!");
     wasContainer = true;
   } else {
     buffer = raw;
     wasContainer = false;
+    containerDamaged = false;
   }
   size = capacity = static_cast<uint32_t>(buffer.size());
 }
@@ -186,10 +188,19 @@ uint32_t TZfile::OpenRead(uint16_t element) {
   if (!f) throw FileError(ErrnoText("cannot open", fileName));
   Bytes raw;
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0 || st.st_size < 0 ||
+  if (fstat(fileno(f), &st) != 0) {
+    const int saved = errno;
+    std::fclose(f);
+    errno = saved;
+    throw FileError(ErrnoText("cannot read", fileName));
+  }
+  if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode) || st.st_size < 0 ||
       static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
     std::fclose(f);
-    throw FileError("cannot read \"" + fileName + "\": not a regular file of at most 4 GiB");
+    throw FileError("cannot read \"" + fileName + "\": " +
+                    (S_ISDIR(st.st_mode)    ? "it is a folder, not a level file"
+                     : !S_ISREG(st.st_mode) ? "not a regular file"
+                                            : "larger than 4 GiB"));
   }
   raw.resize(static_cast<size_t>(st.st_size));
   size_t got = raw.empty() ? 0 : std::fread(raw.data(), 1, raw.size(), f);
@@ -244,46 +255,7 @@ void TZfile::Write(const void* source, uint32_t count) {
 void TZfile::Seek(uint32_t offset) { position = std::min(offset, size); }
 
 void TZfile::WriteToDisk(const uint8_t* data, size_t length) const {
-  // Write everything to a temporary file beside the target, then rename it
-  // over the target: the target is never left half written.
-  std::string temp = fileName + ".XXXXXX";
-  int fd = mkstemp(temp.data());
-  if (fd < 0) throw FileError(ErrnoText("cannot create a temporary file for", fileName));
-  struct stat st {};
-  mode_t mode;
-  if (stat(fileName.c_str(), &st) == 0) {
-    mode = st.st_mode & 07777;
-  } else {
-    mode_t mask = umask(0);
-    umask(mask);
-    mode = 0666 & ~mask;
-  }
-  bool ok = fchmod(fd, mode) == 0;
-  size_t done = 0;
-  while (ok && done < length) {
-    ssize_t w = ::write(fd, data + done, length - done);
-    if (w < 0 && errno == EINTR) continue;
-    if (w <= 0) {
-      ok = false;
-      break;
-    }
-    done += static_cast<size_t>(w);
-  }
-  if (ok) ok = fsync(fd) == 0;
-  int savedErrno = errno;
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (ok && std::rename(temp.c_str(), fileName.c_str()) != 0) {
-    ok = false;
-    savedErrno = errno;
-  }
-  if (!ok) {
-    ::unlink(temp.c_str());
-    errno = savedErrno;
-    throw FileError(ErrnoText("cannot write", fileName));
-  }
+  ReplaceFile(fileName, data, length);
 }
 
 void TZfile::Close(bool writeBack) {
@@ -302,6 +274,10 @@ void TZfile::Close(bool writeBack) {
   } else {
     WriteToDisk(content.data(), length);
   }
+}
+
+uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed) {
+  return XXH3_64bits_withSeed(data, length, seed);
 }
 
 }  // namespace ruvik

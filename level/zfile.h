@@ -59,6 +59,23 @@ bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes&
 // Largest output one zlib stream of `length` bytes can inflate to.
 size_t MaxInflatedSize(size_t length);
 
+// A 64-bit hash of a buffer's content (XXH3), to tell whether it changed.
+uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed = 0);
+
+// A compressed chunk as the file held it. The writer writes `stream` again
+// while the content it inflated to still has `contentHash` and `contentSize`;
+// a chunk whose content changed (or that did not inflate cleanly) is
+// compressed afresh.
+struct PackedChunk {
+  Bytes stream;             // the zlib stream as read; empty: compress afresh
+  uint32_t statedSize = 0;  // the chunk's uncompressed size field as read
+  uint64_t contentSize = 0;
+  uint64_t contentHash = 0;
+  bool Matches(const uint8_t* data, size_t length) const {
+    return !stream.empty() && length == contentSize && ContentHash(data, length) == contentHash;
+  }
+};
+
 class TZfile {
  public:
   static constexpr uint32_t kContainerMagic = 0x42494C5A;  // "ZLIB"
@@ -85,13 +102,15 @@ class TZfile {
   uint32_t Remaining() const { return size - position; }
   // Direct access to the content, for the reader's bulk copies.
   const uint8_t* Data() const { return buffer.data(); }
-  // When writing back, the file is first written in full to a temporary file
-  // in the same folder and then renamed over the target, so a failed save
-  // never destroys the previous file. Throws FileError.
+  // When writing back, the file is replaced safely by ReplaceFile
+  // (level/safe_write.h). Throws FileError.
   void Close(bool writeBack);
 
   std::string fileName;
   bool wasContainer = false;
+  // A "ZLIB" container whose stream did not inflate to the size it states.
+  bool containerDamaged = false;
+  uint32_t containerStatedSize = 0;
   Bytes buffer;
   uint32_t capacity = 0;
   uint32_t size = 0;

@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri libglx-mesa0
-  libdeflate-dev clang-format
+  libdeflate-dev libxxhash-dev clang-format
   xvfb xauth
 )
 

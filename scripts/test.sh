@@ -5,7 +5,7 @@
 #      OpenGL tests under Xvfb),
 #   3. every test again, built with AddressSanitizer and
 #      UndefinedBehaviorSanitizer,
-#   4. the libFuzzer target on Load for 30 seconds.
+#   4. the two libFuzzer targets (load; save round trip) for 30 seconds each.
 # The builds are the presets of CMakePresets.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,6 +31,6 @@ ASAN_OPTIONS=max_allocation_size_mb=512 UBSAN_OPTIONS=print_stacktrace=1 \
   xvfb-run -a -s "-screen 0 1280x1024x24" \
   ctest --test-dir build-asan --output-on-failure -j "$jobs"
 
-echo "== fuzzing Load for 30 seconds"
+echo "== fuzzing Load and the save round trip for 30 seconds each"
 scripts/fuzz.sh 30
 echo "== all tests passed"

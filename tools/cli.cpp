@@ -22,35 +22,56 @@ namespace {
 
 using ruvik::Ttrlevel;
 
-enum Exit { kOk = 0, kMissing = 1, kUnknownSignature = 2, kDamaged = 3, kUsage = 4, kNoOpenGL = 5 };
+// Exit codes of every command (listed in --help and the README).
+enum Exit {
+  kOk = 0,
+  kCannotRead = 1,   // the level file is missing, a folder, or cannot be read
+  kNotALevel = 2,    // empty, too short, or an unrecognised signature
+  kDamaged = 3,      // follows no known layout: nothing was loaded
+  kIncomplete = 4,   // loaded, but the file is incomplete or damaged (report on stderr)
+  kUsage = 5,        // wrong arguments
+  kCannotWrite = 6,  // the output file could not be written
+  kCatalog = 7,      // the object catalog could not be used
+  kNoOpenGL = 8,     // render: no OpenGL context could be made
+};
 
-// Loads `path`, printing the reason on failure. Returns the exit code.
+constexpr const char* kExitCodes =
+    "Exit codes: 0 success; 1 the level file is missing, a folder or cannot be read; 2 not a "
+    "level file (empty, too short, unrecognised signature); 3 damaged beyond loading (it follows "
+    "no known layout); 4 loaded, but the file is incomplete or damaged (the report is printed on "
+    "standard error; save writes nothing without --force); 5 wrong arguments; 6 the output file "
+    "could not be written; 7 the object catalog could not be used; 8 render found no OpenGL.";
+
+void Error(const std::string& text) { std::cerr << "ruvikinspect-cli: " << text << "\n"; }
+
+// Loads `path`, printing the reason on failure and the damage report of an
+// incomplete file. Returns kOk, kIncomplete or a failure code.
 int LoadLevel(Ttrlevel& level, const std::string& path) {
   try {
     switch (level.Load(path)) {
       case 0:
-        return kOk;
+        break;
       case 1:
-        std::cerr << "ruvikinspect-cli: no such file: " << path << "\n";
-        return kMissing;
-      default: {
-        uint32_t signature = 0;
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-          if (std::fread(&signature, 1, 4, f) != 4) signature = 0;
-          std::fclose(f);
-        }
-        char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%08X", signature);
-        std::cerr << "ruvikinspect-cli: " << path << ": unrecognised signature " << hex
-                  << " (not a level file of a known generation)\n";
-        return kUnknownSignature;
-      }
+        Error("no such file: " + path);
+        return kCannotRead;
+      default:
+        Error(path + ": " + ruvik::NotALevelMessage(path));
+        return kNotALevel;
     }
+  } catch (const ruvik::FileError& e) {
+    Error(e.what());
+    return kCannotRead;
   } catch (const std::exception& e) {
-    std::cerr << "ruvikinspect-cli: " << path << ": " << e.what() << "\n";
+    Error(path + ": " + e.what());
     return kDamaged;
   }
+  if (level.damage.empty()) return kOk;
+  std::cerr << path << ": " << ruvik::FormatDamageReport(level.damage) << "\n";
+  return kIncomplete;
 }
+
+// A load result that lets the command go on.
+bool Loaded(int rc) { return rc == kOk || rc == kIncomplete; }
 
 std::vector<std::pair<const char*, long long>> SectionCounts(const Ttrlevel& l) {
   std::vector<std::pair<const char*, long long>> c = {
@@ -85,14 +106,32 @@ std::vector<std::pair<const char*, long long>> SectionCounts(const Ttrlevel& l) 
   return c;
 }
 
+nlohmann::ordered_json DamageJson(const ruvik::DamageReport& report) {
+  nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+  for (const ruvik::DamageEntry& e : report.entries) {
+    static const char* const kKinds[] = {"cut", "damaged chunk", "room overlap", "extra bytes"};
+    entries.push_back({{"kind", kKinds[static_cast<int>(e.kind)]},
+                       {"section", e.section},
+                       {"unit", e.unit},
+                       {"stated", e.stated},
+                       {"held", e.held},
+                       {"offset", e.offset},
+                       {"inLevelData", e.inLevelData},
+                       {"text", ruvik::DescribeDamage(e)}});
+  }
+  return {{"damaged", !report.empty()}, {"entries", entries}, {"more", report.dropped}};
+}
+
 int Info(const std::string& path, bool json) {
   Ttrlevel level;
-  if (int rc = LoadLevel(level, path); rc != kOk) return rc;
+  const int loaded = LoadLevel(level, path);
+  if (!Loaded(loaded)) return loaded;
   if (json) {
     nlohmann::ordered_json j;
     j["file"] = path;
     j["code"] = level.LevelVersion;
     j["game"] = ruvik::GameName(level.LevelVersion);
+    j["damage"] = DamageJson(level.damage);
     j["textiles"] = level.numTextiles;
     for (const auto& [name, count] : SectionCounts(level)) j["sections"][name] = count;
     j["rooms"] = nlohmann::ordered_json::array();
@@ -113,7 +152,7 @@ int Info(const std::string& path, bool json) {
                             {"flags", r.flags}});
     }
     std::cout << j.dump(2) << "\n";
-    return kOk;
+    return loaded;
   }
   std::cout << "file: " << path << "\n"
             << "generation: " << level.LevelVersion << " (" << ruvik::GameName(level.LevelVersion)
@@ -130,21 +169,26 @@ int Info(const std::string& path, bool json) {
               << r.numTriangles << ", statics " << r.numStatics << ", portals " << r.numPortals
               << ", flags " << flags << "\n";
   }
-  return kOk;
+  return loaded;
 }
 
-int Save(const std::string& path, const std::string& out) {
+int Save(const std::string& path, const std::string& out, bool force) {
   Ttrlevel level;
-  if (int rc = LoadLevel(level, path); rc != kOk) return rc;
+  const int loaded = LoadLevel(level, path);
+  if (!Loaded(loaded)) return loaded;
+  if (loaded == kIncomplete && !force) {
+    Error("not saved: " + path + " is incomplete or damaged; --force saves what was read");
+    return kIncomplete;
+  }
   try {
     level.Save(out);
   } catch (const std::exception& e) {
-    std::cerr << "ruvikinspect-cli: cannot save " << out << ": " << e.what() << "\n";
-    return kDamaged;
+    Error("cannot save " + out + ": " + e.what());
+    return kCannotWrite;
   }
   std::cout << "saved " << out << " (" << ruvik::GameName(level.LevelVersion) << ", code "
             << level.LevelVersion << ")\n";
-  return kOk;
+  return loaded;
 }
 
 int Demo(const std::string& out, int code) {
@@ -155,8 +199,8 @@ int Demo(const std::string& out, int code) {
   try {
     level.Save(out);
   } catch (const std::exception& e) {
-    std::cerr << "ruvikinspect-cli: cannot save " << out << ": " << e.what() << "\n";
-    return kDamaged;
+    Error("cannot save " + out + ": " + e.what());
+    return kCannotWrite;
   }
   std::cout << "wrote demo level " << out << "\n";
   return kOk;
@@ -170,21 +214,23 @@ std::string DefaultCatalog() {
   return (exe.parent_path() / "trcatalog.xml").string();
 }
 
-// Opens a level with its catalog and decoded floor data. Returns the exit code.
+// Opens a level with its catalog and decoded floor data. Returns kOk,
+// kIncomplete (the level is usable) or a failure code.
 int OpenSession(ruvik::Session& session, const std::string& path, const std::string& catalog) {
-  if (int rc = LoadLevel(session.level, path); rc != kOk) return rc;
+  if (!catalog.empty() && !std::filesystem::exists(catalog)) {
+    Error("catalog " + catalog + ": no such file");
+    return kCatalog;
+  }
+  const int loaded = LoadLevel(session.level, path);
+  if (!Loaded(loaded)) return loaded;
   try {
     session.Rebuild(catalog.empty() ? DefaultCatalog() : catalog);
   } catch (const ruvik::CatalogError& e) {
-    std::cerr << "ruvikinspect-cli: " << e.what() << "\n";
-    return kDamaged;
+    Error(e.what());
+    return kCatalog;
   }
-  if (!session.catalogStatus.found) {
-    std::cerr << "ruvikinspect-cli: no catalog found; objects are shown by number\n";
-  } else if (!session.catalogStatus.warning.empty()) {
-    std::cerr << "ruvikinspect-cli: " << session.catalogStatus.warning << "\n";
-  }
-  return kOk;
+  if (!session.catalogStatus.warning.empty()) Error(session.catalogStatus.warning);
+  return loaded;
 }
 
 void PrintLines(const std::vector<std::string>& lines, const char* indent = "") {
@@ -193,17 +239,19 @@ void PrintLines(const std::vector<std::string>& lines, const char* indent = "") 
 
 int Rooms(const std::string& path, const std::string& catalog) {
   ruvik::Session s;
-  if (int rc = OpenSession(s, path, catalog); rc != kOk) return rc;
+  const int opened = OpenSession(s, path, catalog);
+  if (!Loaded(opened)) return opened;
   for (int r = 0; r < s.level.numRooms; ++r) {
     std::cout << s.roomList[r] << "\n";
     PrintLines(ruvik::ShowRoomInfo(s.level.rooms[r]), "  ");
   }
-  return kOk;
+  return opened;
 }
 
 int Items(const std::string& path, const std::string& catalog) {
   ruvik::Session s;
-  if (int rc = OpenSession(s, path, catalog); rc != kOk) return rc;
+  const int opened = OpenSession(s, path, catalog);
+  if (!Loaded(opened)) return opened;
   for (size_t i = 0; i < s.itemList.size(); ++i) {
     int objectId = 0, room = 0;
     ruvik::CombinedItem(s.level, static_cast<int>(i), objectId, room);
@@ -211,7 +259,7 @@ int Items(const std::string& path, const std::string& catalog) {
     std::cout << s.itemList[i] << "\troom " << room << "\tkind "
               << (kind.empty() ? "unknown" : kind) << "\n";
   }
-  return kOk;
+  return opened;
 }
 
 void PrintSector(const ruvik::SectorText& text) {
@@ -224,7 +272,8 @@ void PrintSector(const ruvik::SectorText& text) {
 int FloorData(const std::string& path, const std::string& catalog, int room, int column, int row,
               bool all) {
   ruvik::Session s;
-  if (int rc = OpenSession(s, path, catalog); rc != kOk) return rc;
+  const int opened = OpenSession(s, path, catalog);
+  if (!Loaded(opened)) return opened;
   if (all) {
     for (int r = 0; r < s.level.numRooms; ++r) {
       const ruvik::troom& rm = s.level.rooms[r];
@@ -237,15 +286,15 @@ int FloorData(const std::string& path, const std::string& catalog, int room, int
         }
       }
     }
-    return kOk;
+    return opened;
   }
   if (room < 0 || room >= s.level.numRooms) {
-    std::cerr << "ruvikinspect-cli: no room " << room << " (the level has " << s.level.numRooms
-              << ")\n";
-    return kDamaged + 1;
+    Error("no room " + std::to_string(room) + " (the level has " +
+          std::to_string(s.level.numRooms) + ")");
+    return kUsage;
   }
   PrintSector(ruvik::ShowSectorFloorData(s.level, s.floorData, s.catalog, room, column, row));
-  return kOk;
+  return opened;
 }
 
 // A choice of a search list by its text ("ANY", "SWITCH IS ON", ...) or its number.
@@ -270,10 +319,11 @@ int FindCommand(const std::string& path, const std::string& catalog, const std::
     std::cerr << "ruvikinspect-cli: unknown "
               << (typeChoice < 0 ? "trigger type " + type : "command " + command)
               << "; use ANY, a name of the search lists or a number\n";
-    return kDamaged + 1;
+    return kUsage;
   }
   ruvik::Session s;
-  if (int rc = OpenSession(s, path, catalog); rc != kOk) return rc;
+  const int opened = OpenSession(s, path, catalog);
+  if (!Loaded(opened)) return opened;
   s.findCursor = 1;
   int hits = 0;
   for (;;) {
@@ -289,7 +339,7 @@ int FindCommand(const std::string& path, const std::string& catalog, const std::
     s.findCursor = r.entry + 1;
   }
   if (hits == 0) std::cout << "No more triggers found for this item.\n";
-  return kOk;
+  return opened;
 }
 
 struct RenderRequest {
@@ -313,7 +363,8 @@ int Render(const RenderRequest& q, const std::string& catalog, char* program) {
     return kUsage;
   }
   ruvik::Session s;
-  if (int rc = OpenSession(s, q.level, catalog); rc != kOk) return rc;
+  const int opened = OpenSession(s, q.level, catalog);
+  if (!Loaded(opened)) return opened;
   if (q.allRooms.empty() && (q.room < 0 || q.room >= s.level.numRooms)) {
     std::cerr << "ruvikinspect-cli: render: no room " << q.room << " (the level has "
               << s.level.numRooms << " rooms)\n";
@@ -379,18 +430,19 @@ int Render(const RenderRequest& q, const std::string& catalog, char* program) {
             << " rectangles, " << total.triangles << " triangles, " << total.statics << " statics, "
             << total.moveables + total.sprites << " items (" << total.sprites << " as sprites), "
             << total.missing << " missing objects, " << total.skippedFaces << " faces skipped\n";
-  return failed ? kDamaged : kOk;
+  return failed ? kCannotWrite : opened;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CLI::App app{"RuvikInspect command-line tool: inspect and re-save Tomb Raider level files"};
+  app.footer(kExitCodes);
   app.require_subcommand(1);
   app.fallthrough();  // --catalog may follow the command name
 
   std::string level, out;
-  bool json = false;
+  bool json = false, force = false;
   int code = ruvik::kTR2;
 
   auto* info =
@@ -401,6 +453,7 @@ int main(int argc, char** argv) {
   auto* save = app.add_subcommand("save", "Load a level and save it again to OUT");
   save->add_option("LEVEL", level, "Level file")->required();
   save->add_option("OUT", out, "File to write")->required();
+  save->add_flag("--force", force, "Save a level read from an incomplete or damaged file too");
 
   auto* demo = app.add_subcommand("demo", "Write a small generated level to OUT");
   demo->add_option("OUT", out, "File to write (its extension decides the layout)")->required();
@@ -410,8 +463,8 @@ int main(int argc, char** argv) {
   int room = 0, column = 1, row = 1;
   bool all = false;
   std::string type, command;
-  app.add_option("--catalog", catalog, "Object catalog (default: trcatalog.xml beside the program)")
-      ->check(CLI::ExistingFile);
+  app.add_option("--catalog", catalog,
+                 "Object catalog (default: trcatalog.xml beside the program)");
 
   auto* rooms = app.add_subcommand("rooms", "Show the information text of every room");
   rooms->add_option("LEVEL", level, "Level file")->required();
@@ -448,16 +501,26 @@ int main(int argc, char** argv) {
   render->add_flag("--hide-statics", rq.options.hideStaticMesh, "No static meshes");
   render->add_option("--select-item", rq.selectItem, "Combined item index drawn as selected");
 
-  CLI11_PARSE(app, argc, argv);
+  for (CLI::App* sub : app.get_subcommands({})) sub->footer(kExitCodes);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::CallForAllHelp& e) {
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    app.exit(e);  // prints the message
+    return kUsage;
+  }
   if (*render) return Render(rq, catalog, argv[0]);
   if (*info) return Info(level, json);
-  if (*save) return Save(level, out);
+  if (*save) return Save(level, out, force);
   if (*rooms) return Rooms(level, catalog);
   if (*items) return Items(level, catalog);
   if (*floordata) {
     if (!all && floordata->count("ROW") == 0) {
-      std::cerr << "ruvikinspect-cli: floordata needs ROOM COLUMN ROW, or --all\n";
-      return kDamaged + 1;
+      Error("floordata needs ROOM COLUMN ROW, or --all");
+      return kUsage;
     }
     return FloorData(level, catalog, room, column, row, all);
   }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <filesystem>
+
 using namespace ruvik;
 
 namespace {
@@ -204,6 +207,25 @@ TEST(FloorData, ProgressEndsAtZeroAndReaches100AtTheLastWord) {
   EXPECT_EQ(SectorIndex(3, 0, 2), 2);
   EXPECT_EQ(std::string(TriggerTypeName(13)), "TRC LARA X-RAY");
   EXPECT_EQ(std::string(TriggerTypeName(14)), "Unknown!!!!");
+}
+
+TEST(FloorData, ExtremeColumnsAndRowsAreOutsideWithoutOverflow) {
+  // The shared reproducer (a generated level) when present, else the test level.
+  const std::string repro = std::string(RUVIK_SHARED_REPRO) + "/extreme-column.tr2";
+  Level t({0, 0x8001, 4});
+  if (std::filesystem::exists(repro)) {
+    ASSERT_EQ(t.l.Load(repro), 0);
+  }
+  const FloorData fd = DecodeFloorData(t.l);
+  for (const auto& [column, row] : {std::pair{INT_MIN, 1}, std::pair{INT_MAX, INT_MAX},
+                                    std::pair{1, INT_MIN}, std::pair{INT_MIN + 1, INT_MIN}}) {
+    const SectorText text = ShowSectorFloorData(t.l, fd, t.catalog, 0, column, row);
+    ASSERT_FALSE(text.details.empty());
+    EXPECT_NE(text.details[0].find("is outside room 0"), std::string::npos) << text.details[0];
+  }
+  // The index itself wraps in 16 bits instead of overflowing.
+  EXPECT_EQ(SectorIndex(65535, INT_MIN, INT_MAX),
+            uint16_t((int64_t(INT_MIN) - 1) * 65535 + INT_MAX));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "level/trlevel.h"
 #include "tests/support/fixtures.h"
@@ -22,44 +23,133 @@ int TryLoad(const Bytes& file, const std::string& name, std::string* error = nul
   }
 }
 
+bool Names(const DamageReport& r, const std::string& section, uint64_t stated);
+
 class Truncation : public ::testing::TestWithParam<int> {};
 
-TEST_P(Truncation, EveryTruncationLoadsWithStatusZero) {
-  // A file cut anywhere still loads: the records past the cut stay zero.
+TEST_P(Truncation, EveryTruncationLoadsAndReports) {
+  // A file cut anywhere still loads what it holds and says so: only a cut
+  // inside the samples of TR4/TRC (the rest of the file, with no stated
+  // size) cannot be told from a whole file.
   const int code = GetParam();
   const Bytes full = fixture::MakeLevel(code);
   const std::string name = fixture::FileName(code);
+  const size_t undetectable = code >= kTR4 ? full.size() - fixture::kSampleBytes : full.size();
   // Within the (large, flat) 8/16-bit textiles of TR1-TR3 a stride is enough.
   const size_t textilesEnd = code <= kTR1Addon ? 8 + 65536 : code <= kTR3 ? 1800 + 3 * 65536 : 0;
   for (size_t length = 0; length < full.size();
        length += (length > 16 && length < textilesEnd) ? 509 : 1) {
+    SCOPED_TRACE(::testing::Message() << "length " << length);
     const Bytes cut(full.begin(), full.begin() + length);
-    ASSERT_EQ(TryLoad(cut, name), length < 4 ? 2 : 0) << "length " << length;
+    Ttrlevel l;
+    ASSERT_EQ(LoadBytes(l, cut, name), length < 4 ? 2 : 0);
+    if (length >= 4 && length < undetectable) {
+      ASSERT_FALSE(l.damage.empty());
+      EXPECT_LE(l.damage.entries[0].offset, length);
+    }
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, Truncation, ::testing::Range(1, 8));
 
-TEST(BadInput, TruncatedTr4LevelDataLoads) {
-  // Cuts inside the inflated level data of a TR4 file.
-  fixture::Options o;
-  o.tr4Tail = 0;
-  const Bytes file = fixture::MakeLevel(kTR4, o);
+// `file` (a TR4 fixture) with its level data replaced by `level`.
+Bytes WithTr4LevelData(const Bytes& file, const Bytes& level) {
   const fixture::Tr4LevelChunk chunk = fixture::FindTr4LevelData(file);
-  const size_t at = chunk.at;
-  const uint32_t packed = chunk.packed;
-  const Bytes& level = chunk.data;
-  for (size_t length = 0; length < level.size(); length += 3) {
-    const Bytes cut(level.begin(), level.begin() + length);
-    Bytes stream = fixture::MakeZlibContainer(cut);  // "ZLIB", sizes, stream
-    Bytes damaged(file.begin(), file.begin() + at);
-    const uint32_t sizes[2] = {static_cast<uint32_t>(cut.size()),
-                               static_cast<uint32_t>(stream.size() - 12)};
-    damaged.insert(damaged.end(), reinterpret_cast<const uint8_t*>(sizes),
-                   reinterpret_cast<const uint8_t*>(sizes) + 8);
-    damaged.insert(damaged.end(), stream.begin() + 12, stream.end());
-    damaged.insert(damaged.end(), file.begin() + at + 8 + packed, file.end());
-    ASSERT_EQ(TryLoad(damaged, "a.tr4"), 0) << "length " << length;
+  const Bytes stream = fixture::MakeZlibContainer(level);  // "ZLIB", sizes, stream
+  Bytes out(file.begin(), file.begin() + chunk.at);
+  const uint32_t sizes[2] = {static_cast<uint32_t>(level.size()),
+                             static_cast<uint32_t>(stream.size() - 12)};
+  out.insert(out.end(), reinterpret_cast<const uint8_t*>(sizes),
+             reinterpret_cast<const uint8_t*>(sizes) + 8);
+  out.insert(out.end(), stream.begin() + 12, stream.end());
+  out.insert(out.end(), file.begin() + chunk.at + 8 + chunk.packed, file.end());
+  return out;
+}
+
+size_t Find(const Bytes& hay, const Bytes& needle);
+
+TEST(BadInput, ACutInEverySectionReportsThatSection) {
+  // The fixture's counted sections start with their count and a patterned
+  // first byte; the file is cut one byte into the section's records.
+  struct Section {
+    const char* name;
+    uint32_t count;
+    uint8_t seed;
+    int codes;  // bit per generation code
+  };
+  constexpr int kAll = 0xFE, kTr4Trc = (1 << 6) | (1 << 7);
+  const Section sections[] = {
+      {"mesh data", 4, 0x01, kAll},
+      {"mesh pointers", 2, 0x02, kAll},
+      {"animations", 2, 0x03, kAll},
+      {"state changes", 2, 0x04, kAll},
+      {"anim dispatches", 2, 0x05, kAll},
+      {"anim commands", 3, 0x06, kAll},
+      {"mesh trees", 2, 0x07, kAll},
+      {"frames", 6, 0x08, kAll},
+      {"moveables", 2, 0x09, kAll},
+      {"static meshes", 2, 0x0A, kAll},
+      {"object textures", fixture::kObjectTextures, 0x0B, kAll},
+      {"sprite textures", 2, 0x0C, kAll},
+      {"sprite sequences", 1, 0x0D, kAll},
+      {"cameras", 1, 0x0E, kAll},
+      {"flyby cameras", 1, 0x0F, kTr4Trc},
+      {"sound sources", 1, 0x10, kAll},
+      {"boxes", 2, 0x11, kAll},
+      {"overlaps", 3, 0x12, kAll},
+      {"AI objects", 1, 0x16, kTr4Trc},
+      {"sound details", 2, 0x18, kAll},
+      {"sample data", fixture::kSampleBytes, 0x19, (1 << 1) | (1 << 2)},
+  };
+  for (int code = kTR1; code <= kTRC; ++code) {
+    const Bytes file = fixture::MakeLevel(code);
+    const Bytes data = code == kTR4 ? fixture::FindTr4LevelData(file).data : file;
+    for (const Section& s : sections) {
+      if (!(s.codes & (1 << code))) continue;
+      SCOPED_TRACE(::testing::Message() << code << " " << s.name);
+      Bytes marker(4);
+      std::memcpy(marker.data(), &s.count, 4);
+      marker.push_back(s.seed);
+      // Searched from the floor data on (rooms hold similar bytes).
+      const size_t floor = Find(data, Bytes{5, 0, 0, 0, 0x00, 0x80});
+      ASSERT_NE(floor, std::string::npos);
+      const size_t at = floor + Find(Bytes(data.begin() + floor, data.end()), marker);
+      ASSERT_NE(at, std::string::npos);
+      const Bytes cut(data.begin(), data.begin() + at + 5);
+      const Bytes level = code == kTR4 ? WithTr4LevelData(file, cut) : cut;
+      Ttrlevel l;
+      ASSERT_EQ(LoadBytes(l, level, fixture::FileName(code)), 0);
+      ASSERT_FALSE(l.damage.empty());
+      const DamageEntry& e = l.damage.entries[0];
+      EXPECT_EQ(e.section, s.name) << FormatDamageReport(l.damage);
+      EXPECT_EQ(e.held, 1u);
+      if (s.count > 1) {
+        // The count is cut to the one record that begins before the end.
+        EXPECT_EQ(e.unit, "records");
+        EXPECT_EQ(e.stated, s.count);
+        EXPECT_EQ(e.offset, at);
+      } else {
+        // A single record cut short: its bytes.
+        EXPECT_EQ(e.unit, "bytes");
+        EXPECT_GT(e.stated, 1u);
+        EXPECT_EQ(e.offset, at + 4);
+      }
+      EXPECT_EQ(e.inLevelData, code == kTR4);
+    }
+    // A cut inside the first room names the room and its part.
+    const size_t firstRoom = code == kTRC   ? Find(data, Bytes{'X', 'E', 'L', 'A'})
+                             : code == kTR4 ? 6
+                             : code <= 2    ? 8 + 65536 + 6
+                                            : 1800 + 3 * 65536 + 6;
+    const size_t into = code == kTRC ? 300 : 24;  // inside the lights (TRC), vertices (others)
+    const Bytes cut(data.begin(), data.begin() + firstRoom + into);
+    Ttrlevel l;
+    ASSERT_EQ(
+        LoadBytes(l, code == kTR4 ? WithTr4LevelData(file, cut) : cut, fixture::FileName(code)), 0);
+    ASSERT_FALSE(l.damage.empty());
+    EXPECT_EQ(l.damage.entries[0].section.rfind("room 0", 0), 0u) << FormatDamageReport(l.damage);
+    EXPECT_TRUE(Names(l.damage, "rooms", 2)) << FormatDamageReport(l.damage);
+    EXPECT_EQ(l.numRooms, 1);
   }
 }
 
@@ -68,7 +158,27 @@ size_t Find(const Bytes& hay, const Bytes& needle) {
   return it == hay.end() ? std::string::npos : size_t(it - hay.begin());
 }
 
-TEST(BadInput, GarbageCountsEndWithAnErrorNamingTheSection) {
+// The load's damage report, or nullopt for a refused file.
+std::optional<DamageReport> Report(const Bytes& file, const std::string& name) {
+  Ttrlevel l;
+  try {
+    if (LoadBytes(l, file, name) != 0) return std::nullopt;
+  } catch (const LevelError&) {
+    return std::nullopt;
+  }
+  return l.damage;
+}
+
+bool Names(const DamageReport& r, const std::string& section, uint64_t stated) {
+  for (const DamageEntry& e : r.entries) {
+    if (e.section == section && e.stated == stated) return true;
+  }
+  return false;
+}
+
+TEST(BadInput, CountsBeyondTheFileAreCutAndReported) {
+  // A count larger than the file can hold loads the records the file holds
+  // and names the section, the stated count and where it stands.
   struct Case {
     int code;
     const char* section;
@@ -77,8 +187,8 @@ TEST(BadInput, GarbageCountsEndWithAnErrorNamingTheSection) {
   const Bytes floorData = {5, 0, 0, 0, 0x00, 0x80, 0x01, 0x80};
   const Bytes items = {2, 0, 0, 0, 10, 0, 0, 0, 0xE8, 0x03};
   const Case cases[] = {
-      {kTR1, "floor data", floorData}, {kTR2, "floor data", floorData}, {kTR3, "item", items},
-      {kTRC, "item", items},           {kTR1Addon, "item", items},
+      {kTR1, "floor data", floorData}, {kTR2, "floor data", floorData}, {kTR3, "items", items},
+      {kTRC, "items", items},          {kTR1Addon, "items", items},
   };
   for (const Case& c : cases) {
     const Bytes good = fixture::MakeLevel(c.code);
@@ -88,10 +198,18 @@ TEST(BadInput, GarbageCountsEndWithAnErrorNamingTheSection) {
       SCOPED_TRACE(::testing::Message() << c.code << " " << c.section << " " << value);
       Bytes bad = good;
       std::memcpy(bad.data() + at, &value, 4);
-      std::string error;
-      ASSERT_EQ(TryLoad(bad, fixture::FileName(c.code), &error), -1);
-      EXPECT_NE(error.find(c.section), std::string::npos) << error;
-      EXPECT_NE(error.find(std::to_string(value)), std::string::npos) << error;
+      Ttrlevel l;
+      ASSERT_EQ(LoadBytes(l, bad, fixture::FileName(c.code)), 0);
+      ASSERT_FALSE(l.damage.empty());
+      const DamageEntry& e = l.damage.entries[0];
+      EXPECT_EQ(e.section, c.section);
+      EXPECT_EQ(e.stated, value);
+      EXPECT_EQ(e.offset, at);
+      // Cut to the records that begin before the end of the file.
+      const size_t recordBytes = std::string(c.section) == "items" ? (c.code <= 2 ? 22 : 24) : 2;
+      EXPECT_EQ(e.held, (bad.size() - at - 4 + recordBytes - 1) / recordBytes);
+      EXPECT_EQ(std::string(c.section) == "items" ? l.numItems : l.numFloorData, int32_t(e.held));
+      EXPECT_NE(FormatDamageReport(l.damage).find(std::to_string(value)), std::string::npos);
     }
   }
 }
@@ -100,36 +218,45 @@ TEST(BadInput, GarbageTextileAndRoomCounts) {
   Bytes tr2 = fixture::MakeLevel(kTR2);
   const uint32_t textiles = 0x00100000;  // 200 GB of textiles
   std::memcpy(tr2.data() + 1796, &textiles, 4);
-  std::string error;
-  EXPECT_EQ(TryLoad(tr2, "a.tr2", &error), -1);
-  EXPECT_NE(error.find("textile"), std::string::npos) << error;
+  auto r = Report(tr2, "a.tr2");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(Names(*r, "textiles", textiles)) << FormatDamageReport(*r);
 
-  // A 1 KB file claiming 65535 rooms.
+  // A 1 KB file claiming 65535 rooms: the rooms that begin in it.
   Bytes tiny(1024, 0);
   const uint32_t sig = 0x20;
   std::memcpy(tiny.data(), &sig, 4);
   tiny[12] = 0xFF;
   tiny[13] = 0xFF;  // room count right after 0 textiles and the unused word
-  EXPECT_EQ(TryLoad(tiny, "a.phd", &error), -1);
-  EXPECT_NE(error.find("room"), std::string::npos) << error;
+  Ttrlevel l;
+  ASSERT_EQ(LoadBytes(l, tiny, "a.phd"), 0);
+  EXPECT_TRUE(Names(l.damage, "rooms", 65535)) << FormatDamageReport(l.damage);
+  EXPECT_LT(l.numRooms, 1024 / 20);
+  EXPECT_EQ(l.rooms.size(), l.numRooms);
 }
 
 TEST(BadInput, RoomCountsOfTheTrcFormAreBounded) {
-  // Layer counts and fog bulbs of a TRC room set to garbage.
   const Bytes good = fixture::MakeLevel(kTRC);
   const size_t room = Find(good, Bytes{'X', 'E', 'L', 'A'});
   ASSERT_NE(room, std::string::npos);
-  for (size_t field : {size_t(164), size_t(176)}) {
-    Bytes bad = good;
-    const uint32_t garbage = 0x7FFFFFF0;
-    std::memcpy(bad.data() + room + field, &garbage, 4);
-    EXPECT_EQ(TryLoad(bad, "a.trc"), -1) << field;
-  }
+  const uint32_t garbage = 0x7FFFFFF0;
+  // Fog bulbs beyond the file: cut and reported.
+  Bytes fog = good;
+  std::memcpy(fog.data() + room + 164, &garbage, 4);
+  auto r = Report(fog, "a.trc");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(Names(*r, "room 0 fog bulbs", garbage)) << FormatDamageReport(*r);
+  // A layer count no room has: the file follows no layout.
+  Bytes layers = good;
+  std::memcpy(layers.data() + room + 176, &garbage, 4);
+  EXPECT_EQ(TryLoad(layers, "a.trc"), -1);
   // A room data size beyond the file: the room ends at the end of the file.
   Bytes longRoom = good;
   const uint32_t size = 0x10000000;
   std::memcpy(longRoom.data() + room + 4, &size, 4);
-  EXPECT_EQ(TryLoad(longRoom, "a.trc"), 0);
+  r = Report(longRoom, "a.trc");
+  ASSERT_TRUE(r);
+  EXPECT_TRUE(Names(*r, "room 0", 8 + uint64_t(size))) << FormatDamageReport(*r);
 }
 
 TEST(BadInput, FuzzerFindingsStayFixed) {

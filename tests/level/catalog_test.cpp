@@ -119,30 +119,43 @@ TEST(Catalog, EveryFieldIsResetBeforeALoad) {
   EXPECT_EQ(c[30].useBodyFrom, -1);
 }
 
-TEST(Catalog, MissingFileChangesNothing) {
+TEST(Catalog, MissingFileGivesTheResetNamesAndOneWarning) {
   ObjectCatalog c{};
   c[3].name = "kept";
-  EXPECT_FALSE(LoadCatalog(c, "/nonexistent/trcatalog.xml", kTR4).found);
-  EXPECT_EQ(c[3].name, "kept");
-  EXPECT_EQ(c[4].name, "");  // empty before any catalog was read
+  const CatalogStatus s = LoadCatalog(c, "/nonexistent/trcatalog.xml", kTR4);
+  EXPECT_FALSE(s.found);
+  EXPECT_NE(s.warning.find("/nonexistent/trcatalog.xml"), std::string::npos) << s.warning;
+  EXPECT_EQ(c[3].name, "Moveable Id#3");
+  EXPECT_EQ(c[599].name, "Moveable Id#599");
 }
 
-TEST(Catalog, BadNumbersEndTheLoadNamingAttributeAndValue) {
-  for (const char* bad :
-       {R"(id="12x")", R"(id="")", R"(y_adjust="1,5")", R"(ai="seven")", R"(id2="99999999999")"}) {
+TEST(Catalog, BadNumbersEndTheLoadNamingFileLineAttributeAndValue) {
+  const std::pair<const char*, const char*> cases[] = {
+      {R"(id="12x")", "is not a number"},
+      {R"(id="")", "is not a number"},
+      {R"(y_adjust="1,5")", "is not a number"},
+      {R"(ai="seven")", "is not a number"},
+      {R"(id2="99999999999")", "is out of range"},
+      {R"(id="-2147483649")", "is out of range"},
+      {R"(use_body_from="4294967296")", "is out of range"},
+      {R"(x_adjust="1e999")", "is out of range"},
+  };
+  for (const auto& [bad, problem] : cases) {
     SCOPED_TRACE(bad);
-    CatalogFile f(std::string(R"(<c><game n="TR1"><moveables><o id="3" name="Before"/><o )") + bad +
-                  R"( name="X"/><o id="5" name="After"/></moveables></game></c>)");
+    // The faulty entry stands on line 3, after an entry that is kept.
+    CatalogFile f(
+        std::string("<c><game n=\"TR1\"><moveables>\n<o id=\"3\" name=\"Before\"/>\n<o ") + bad +
+        R"( name="X"/><o id="5" name="After"/></moveables></game></c>)");
     ObjectCatalog c{};
     try {
       LoadCatalog(c, f.path, kTR1);
       FAIL() << "no error";
     } catch (const CatalogError& e) {
       const std::string what = e.what();
-      const std::string attribute = std::string(bad).substr(0, std::string(bad).find('='));
-      std::string upper = attribute;
-      for (auto& ch : upper) ch = static_cast<char>(std::toupper(ch));
-      EXPECT_NE(what.find(upper), std::string::npos) << what;
+      std::string attribute = std::string(bad).substr(0, std::string(bad).find('='));
+      for (auto& ch : attribute) ch = static_cast<char>(std::toupper(ch));
+      EXPECT_EQ(what.rfind(f.path + ", line 3: ", 0), 0u) << what;
+      EXPECT_NE(what.find("attribute " + attribute + " " + problem), std::string::npos) << what;
     }
     EXPECT_EQ(c[3].name, "Before");
     EXPECT_EQ(c[5].name, "Moveable Id#5");
@@ -172,21 +185,27 @@ TEST(Catalog, NumbersIgnoreTheLocale) {
   EXPECT_FLOAT_EQ(c[31].yAdjust, 1.5f);
 }
 
-TEST(Catalog, MalformedDocumentKeepsWhatWasRead) {
-  // The pull reader delivers what lies before the damage (here far enough
-  // ahead that it has not been parsed yet).
-  CatalogFile f(R"(<c><game n="TR1"><moveables><o id="3" name="Read"/><o id="4" name="Also"/>)" +
-                std::string(20000, ' ') + R"(<o id=5 name="Broken"/></moveables></game></c>)");
-  ObjectCatalog c{};
-  const CatalogStatus s = LoadCatalog(c, f.path, kTR1);
-  EXPECT_TRUE(s.found);
-  EXPECT_NE(s.warning, "");
-  EXPECT_EQ(c[3].name, "Read");
-  EXPECT_EQ(c[4].name, "Also");
-  EXPECT_EQ(c[5].name, "Moveable Id#5");
+TEST(Catalog, MalformedDocumentKeepsWhatWasReadInEveryCase) {
+  // Far from the start, and in a small file on the same line as the entries
+  // before it: every entry before the fault is kept, and libxml2's message
+  // comes with the file and its line.
+  for (const std::string& gap : {std::string(20000, ' '), std::string(), std::string("\n\n")}) {
+    CatalogFile f(R"(<c><game n="TR1"><moveables><o id="3" name="Read"/><o id="4" name="Also"/>)" +
+                  gap + R"(<o id=5 name="Broken"/></moveables></game></c>)");
+    ObjectCatalog c{};
+    const CatalogStatus s = LoadCatalog(c, f.path, kTR1);
+    EXPECT_TRUE(s.found);
+    const std::string line = gap == "\n\n" ? "3" : "1";
+    EXPECT_EQ(s.warning.rfind(f.path + ", line " + line + ": ", 0), 0u) << s.warning;
+    EXPECT_GT(s.warning.size(), f.path.size() + 12) << s.warning;  // libxml2's own words follow
+    EXPECT_EQ(c[3].name, "Read");
+    EXPECT_EQ(c[4].name, "Also");
+    EXPECT_EQ(c[5].name, "Moveable Id#5");
+  }
   // Entities are not expanded and nothing is fetched.
   CatalogFile x(R"(<?xml version="1.0"?><!DOCTYPE c [<!ENTITY e SYSTEM "file:///etc/hostname">]>
 <c><game n="TR1"><moveables><o id="6" name="&e;"/></moveables></game></c>)");
+  ObjectCatalog c{};
   LoadCatalog(c, x.path, kTR1);
   EXPECT_EQ(c[6].name.find('\n'), std::string::npos);
 }

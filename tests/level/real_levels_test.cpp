@@ -131,6 +131,12 @@ TEST(RealLevels, SavedChunksAreNoLargerThanZlibBest) {
     ASSERT_EQ(l.Load(path), 0);
     if (l.LevelVersion < kTR4) continue;
     SCOPED_TRACE(path);
+    // Every chunk edited, so that every chunk is compressed afresh (an
+    // unchanged chunk is written as it was read).
+    for (Bytes* chunk : {&l.textiles32, &l.textiles16, &l.texturesMisc}) {
+      if (!chunk->empty()) (*chunk)[0] ^= 1;
+    }
+    l.unusedHeader[0] ^= 1;  // TR4: the start of the level data
     const Bytes saved = l.SaveToMemory(std::filesystem::path(path).filename());
     size_t at = 10;  // signature and the three textile counts
     const int chunks = l.LevelVersion == kTR4 ? 4 : 3;

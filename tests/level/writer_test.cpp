@@ -120,14 +120,51 @@ void ExpectSameModel(const Ttrlevel& a, const Ttrlevel& b) {
   EXPECT_EQ(a.numSamples, b.numSamples);
 }
 
-TEST(Writer, TrcRoundTripKeepsMergedRoomsAndSections) {
+TEST(Writer, AnItemEditOfATr4LevelChangesOnlyTheLevelDataChunk) {
+  // The fixture's chunks were compressed by another zlib setting than ours:
+  // kept chunks are the file's own bytes.
+  const Bytes file = fixture::MakeLevel(kTR4);
+  Ttrlevel l;
+  ASSERT_EQ(LoadBytes(l, file, "a.tr4"), 0);
+  EXPECT_TRUE(l.SaveToMemory("a.tr4") == file);
+  l.items2[1].x += 512;
+  const Bytes saved = l.SaveToMemory("a.tr4");
+  const fixture::Tr4LevelChunk before = fixture::FindTr4LevelData(file),
+                               after = fixture::FindTr4LevelData(saved);
+  ASSERT_EQ(after.at, before.at);
+  EXPECT_TRUE(SameBytes(saved.data(), file.data(), before.at));  // header and textile chunks
+  EXPECT_TRUE(std::equal(saved.end() - fixture::kSampleBytes - 4, saved.end(),
+                         file.end() - fixture::kSampleBytes - 4));  // the samples
+  // Inside the level data only the item's x differs.
+  ASSERT_EQ(after.data.size(), before.data.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < before.data.size(); ++i) differing += after.data[i] != before.data[i];
+  EXPECT_GE(differing, 1u);
+  EXPECT_LE(differing, 4u);
+}
+
+TEST(Writer, TrcRoomsAreWrittenAsReadUntilTheirGeometryChanges) {
   const Bytes file = fixture::MakeLevel(kTRC);
   Ttrlevel l, back;
   ASSERT_EQ(LoadBytes(l, file, "a.trc"), 0);
-  const Bytes saved = l.SaveToMemory("a.trc");
+  // Unedited: byte for byte, layers, padding and offsets as read.
+  EXPECT_TRUE(l.SaveToMemory("a.trc") == file);
+
+  // A flag edit keeps the layout; only the flag bytes change.
+  l.rooms[0].flags = 0x0F0F;
+  Bytes saved = l.SaveToMemory("a.trc");
+  ASSERT_EQ(saved.size(), file.size());
+  size_t differing = 0;
+  for (size_t i = 0; i < file.size(); ++i) differing += saved[i] != file[i];
+  EXPECT_LE(differing, 2u);
+
+  // A room whose merged geometry changed is rebuilt as one layer.
+  l.rooms[1].vertices28[0].colour[3] ^= 1;
+  saved = l.SaveToMemory("a.trc");
   ASSERT_EQ(LoadBytes(back, saved, "a.trc"), 0);
+  EXPECT_TRUE(back.damage.empty()) << FormatDamageReport(back.damage);
   ExpectSameModel(l, back);
-  // One layer per room, holding the merged counts.
+  EXPECT_EQ(back.rooms[0].numLayers, 2);
   const troom& r = back.rooms[1];
   EXPECT_EQ(r.numLayers, 1);
   EXPECT_EQ(r.layers[0].numVertices, 7u);
@@ -147,6 +184,7 @@ TEST(Writer, TrcRoomLayoutOffsets) {
     o.rooms = 1;
     Ttrlevel l;
     ASSERT_EQ(LoadBytes(l, fixture::MakeLevel(kTRC, o), "a.trc"), 0);
+    l.rooms[0].vertices28[0].colour[3] ^= 1;  // an edited room is rebuilt
     const Bytes saved = l.SaveToMemory("a.trc");
     const Chunks c = Split(saved, true);
     // level data block: header 32, sizes 8, unused 4, room count 4, then the room

@@ -38,9 +38,11 @@ struct TempDir {
     path = mkdtemp(pattern.data());
   }
   ~TempDir() { std::filesystem::remove_all(path); }
-  std::vector<std::string> Files() const {
+  std::vector<std::string> Files() const { return ListOf(path); }
+  // The sorted names in a folder.
+  static std::vector<std::string> ListOf(const std::string& folder) {
     std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(path))
+    for (const auto& e : std::filesystem::directory_iterator(folder))
       names.push_back(e.path().filename());
     std::sort(names.begin(), names.end());
     return names;

@@ -17,8 +17,12 @@ struct CliRun {
   std::string out;
 };
 
-CliRun Cli(const std::string& args, const std::string& prefix = "") {
-  const std::string command = prefix + std::string(RUVIK_CLI) + " " + args + " 2>&1";
+// `prefix` goes before the program (for example "env -u DISPLAY ").
+CliRun Cli(const std::string& args, const std::string& prefix = "",
+           const std::string& program = RUVIK_CLI) {
+  // Standard error joins the output unless the arguments send it elsewhere.
+  const bool ownStderr = args.find("2>") != std::string::npos;
+  const std::string command = prefix + program + " " + args + (ownStderr ? "" : " 2>&1");
   CliRun r{-1, ""};
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
@@ -115,8 +119,107 @@ TEST_F(CliTest, InspectorCommands) {
   const std::string bad = R"(<c><game n="TR2"><moveables><o id="x1"/></moveables></game></c>)";
   const std::string catalog = Write("bad.xml", fixture::Bytes(bad.begin(), bad.end()));
   r = Cli("items --catalog " + catalog + " " + level);
-  EXPECT_EQ(r.status, 3);
-  EXPECT_NE(r.out.find("attribute ID"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 7);
+  EXPECT_NE(r.out.find(catalog + ", line 1: the value \"x1\" of attribute ID is not a number"),
+            std::string::npos)
+      << r.out;
+  r = Cli("items --catalog " + (dir / "none.xml").string() + " " + level);
+  EXPECT_EQ(r.status, 7);
+  EXPECT_NE(r.out.find("none.xml: no such file"), std::string::npos) << r.out;
+}
+
+TEST_F(CliTest, PlainMessagesForPlainMistakes) {
+  struct Case {
+    std::string path;
+    int status;
+    const char* words;
+  };
+  const std::string folder = (dir / "folder.tr2").string();
+  std::filesystem::create_directory(folder);
+  const Case cases[] = {
+      {folder, 1, "it is a folder, not a level file"},
+      {(dir / "missing.tr2").string(), 1, "no such file"},
+      {Write("empty.tr2", {}), 2, "the file is empty"},
+      {Write("short.tr2", {0x2D, 0}), 2, "only 2 bytes long"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = Cli("info " + c.path);
+    EXPECT_EQ(r.status, c.status) << c.path;
+    EXPECT_NE(r.out.find(c.words), std::string::npos) << r.out;
+  }
+  if (::getuid() != 0) {  // root reads any file
+    const std::string locked = Write("locked.tr2", fixture::MakeLevel(3));
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const CliRun r = Cli("info " + locked);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("Permission denied"), std::string::npos) << r.out;
+  }
+}
+
+TEST_F(CliTest, DamagedLevelsAreReportedWithTheirOwnExitCode) {
+  // A second-game level cut inside its floor data.
+  fixture::Bytes cut = fixture::MakeLevel(3);
+  cut.resize(cut.size() - 9000);
+  const std::string level = Write("cut.tr2", cut);
+  CliRun r = Cli("info " + level);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.out.find("The level file is incomplete or damaged:"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("rooms: "), std::string::npos) << r.out;
+
+  r = Cli("info --json " + level + " 2>/dev/null");
+  EXPECT_EQ(r.status, 4);
+  const auto j = nlohmann::json::parse(r.out);
+  EXPECT_TRUE(j["damage"]["damaged"]);
+  ASSERT_FALSE(j["damage"]["entries"].empty());
+  EXPECT_EQ(j["damage"]["entries"][0]["kind"], "cut");
+  EXPECT_EQ(
+      j["damage"]["entries"][0]["held"].get<int>() < j["damage"]["entries"][0]["stated"].get<int>(),
+      true);
+
+  // Random bytes after a fourth-game signature.
+  fixture::Bytes random = {0x54, 0x52, 0x34, 0x00};
+  uint32_t x = 99;
+  for (int i = 0; i < 4000; ++i)
+    random.push_back(static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24));
+  r = Cli("info " + Write("random.tr4", random));
+  EXPECT_EQ(r.status, 4);
+  EXPECT_NE(r.out.find("32-bit textile chunk"), std::string::npos) << r.out;
+
+  // Save writes nothing without --force.
+  const std::string out = (dir / "out.tr2").string();
+  r = Cli("save " + level + " " + out);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  r = Cli("save --force " + level + " " + out);
+  EXPECT_EQ(r.status, 4);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  // What was saved is a whole level: it loads without a report.
+  EXPECT_EQ(Cli("info " + out).status, 0);
+}
+
+TEST_F(CliTest, ExitCodesOfArgumentsOutputAndCatalog) {
+  const std::string level = Write("a.tr2", fixture::MakeLevel(3));
+  CliRun r = Cli("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Exit codes: 0 success"), std::string::npos) << r.out;
+  r = Cli("save --help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--force"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Exit codes:"), std::string::npos) << r.out;
+  EXPECT_EQ(Cli("bogus").status, 5);
+  EXPECT_EQ(Cli("info").status, 5);
+  EXPECT_EQ(Cli("floordata " + level).status, 5);
+  EXPECT_EQ(Cli("floordata " + level + " 7 1 1").status, 5);
+  EXPECT_EQ(Cli("demo " + level + " --code 9").status, 5);
+  EXPECT_EQ(Cli("save " + level + " " + (dir / "no" / "such" / "folder.tr2").string()).status, 6);
+
+  // No catalog beside the program: the objects are named by their ids, with one warning.
+  const auto lonely = dir / "ruvikinspect-cli";
+  std::filesystem::copy_file(RUVIK_CLI, lonely);
+  r = Cli("items " + level, "", lonely.string());
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("Moveable Id#10.-0\troom 0"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("no catalog found"), std::string::npos) << r.out;
 }
 
 TEST_F(CliTest, RenderUsageErrors) {
@@ -132,7 +235,7 @@ TEST_F(CliTest, RenderUsageErrors) {
         Case{"--room 0", "needs --out"},
         Case{"--room 0 --out " + png + " --all-rooms " + dir.string(), "needs --out"}}) {
     const CliRun r = Cli("render " + level + " " + c.args);
-    EXPECT_EQ(r.status, 4) << c.args << "\n" << r.out;
+    EXPECT_EQ(r.status, 5) << c.args << "\n" << r.out;
     EXPECT_NE(r.out.find(c.text), std::string::npos) << r.out;
   }
   EXPECT_FALSE(std::filesystem::exists(png));
@@ -152,8 +255,8 @@ TEST_F(CliTest, RenderWithoutDisplay) {
       Cli("render " + level + " --room 0 --out " + png, std::string(kDrawing) +
                                                             "-u DISPLAY -u WAYLAND_DISPLAY "
                                                             "-u QT_QPA_PLATFORM ");
-  ASSERT_TRUE(r.status == 0 || r.status == 5) << r.out;
-  if (r.status == 5) {
+  ASSERT_TRUE(r.status == 0 || r.status == 8) << r.out;
+  if (r.status == 8) {
     EXPECT_NE(r.out.find("run it with a display, for example under xvfb-run"), std::string::npos)
         << r.out;
     EXPECT_FALSE(std::filesystem::exists(png));

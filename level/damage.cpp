@@ -1,0 +1,46 @@
+#include "level/damage.h"
+
+#include <utility>
+
+namespace ruvik {
+
+void DamageReport::Add(DamageEntry entry) {
+  if (entries.size() >= kMaxEntries) {
+    ++dropped;
+    return;
+  }
+  entries.push_back(std::move(entry));
+}
+
+std::string DescribeDamage(const DamageEntry& e) {
+  const std::string where =
+      "byte " + std::to_string(e.offset) + (e.inLevelData ? " of the inflated level data" : "");
+  const std::string stated = std::to_string(e.stated), held = std::to_string(e.held);
+  switch (e.kind) {
+    case DamageEntry::Kind::kCut:
+      return e.section + ": the file states " + stated + " " + e.unit + " but holds " + held +
+             " (from " + where + ")";
+    case DamageEntry::Kind::kDamagedChunk:
+      return e.section + ": the compressed data is damaged; " + held + " of " + stated +
+             " bytes could be inflated (chunk at " + where + ")";
+    case DamageEntry::Kind::kRoomOverlap:
+      return e.section + ": its stated size of " + stated + " bytes is smaller than its " + held +
+             " bytes of records (room at " + where + ")";
+    case DamageEntry::Kind::kExtraBytes:
+      return held + " bytes after the last section are not part of the level and are not saved " +
+             "(from " + where + ")";
+  }
+  return e.section;
+}
+
+std::string FormatDamageReport(const DamageReport& report) {
+  if (report.empty()) return "";
+  std::string text = "The level file is incomplete or damaged:";
+  for (const DamageEntry& e : report.entries) text += "\n- " + DescribeDamage(e);
+  if (report.dropped) {
+    text += "\n- and " + std::to_string(report.dropped) + " more places";
+  }
+  return text;
+}
+
+}  // namespace ruvik
