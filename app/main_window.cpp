@@ -21,6 +21,7 @@
 #include "app/pages.h"
 #include "app/sector_map_box.h"
 #include "app/window_logic.h"
+#include "level/damage.h"
 #include "level/messages.h"
 #include "level/zfile.h"
 #include "render/gl_panel.h"
@@ -283,11 +284,18 @@ bool TForm1::OpenLevel(const QString& name) {
   items->SelectRow(s.itemList.empty() ? -1 : 0);
   SelectRoom(s.roomList.empty() ? -1 : 0);
   s.findCursor = 1;
+  // A level read from a damaged file opens, and says once what it lacks.
+  if (!s.level.damage.empty())
+    dialogs->ShowDamageReport(this, QString::fromStdString(FormatDamageReport(s.level.damage)));
   return true;
 }
 
 bool TForm1::SaveWithChecks(const QString& target) {
   if (!levelSession.IsOpen()) return false;
+  const DamageReport& damage = levelSession.level.damage;
+  if (!damage.empty() &&
+      !dialogs->AskWriteDamaged(this, QString::fromStdString(FormatDamageReport(damage))))
+    return false;
   try {
     BusyCursor busy;
     if (levelSession.Save(target.toStdString()) != 0) {

@@ -1,5 +1,7 @@
 #include "app/window_logic.h"
 
+#include "level/trlevel.h"
+
 namespace ruvik {
 
 QString LongHint(const QString& hint) {
@@ -41,9 +43,9 @@ QString OpenFailureText(const QString& fileName, int status) {
   switch (status) {
     case 1:
       return QStringLiteral("Cannot open %1: no such file.").arg(fileName);
-    case 2:
-      return QStringLiteral("Cannot open %1: it is not a Tomb Raider level (unknown signature).")
-          .arg(fileName);
+    case 2:  // the library says why: empty, too short, or an unknown signature
+      return QStringLiteral("Cannot open %1: %2.")
+          .arg(fileName, QString::fromStdString(NotALevelMessage(fileName.toStdString())));
     default:
       return QStringLiteral("Cannot open %1.").arg(fileName);
   }

@@ -134,13 +134,11 @@ TEST(Window, AFailedOpenNamesTheFileAndKeepsTheOpenLevel) {
 
   const std::string garbage = fixtures.dir.path + "/garbage.tr4";
   WriteFile(garbage, Bytes(64, 0x5A));
-  // A garbage textile count: the reader ends with an error.
-  Bytes wrong = fixture::MakeLevel(kTR2);
-  const uint32_t textiles = 0x00100000;
-  std::memcpy(wrong.data() + 1796, &textiles, 4);
-  const std::string damaged = fixtures.dir.path + "/damaged.tr2";
-  WriteFile(damaged, wrong);
-  for (const std::string& bad : {fixtures.dir.path + "/missing.tr4", garbage, damaged}) {
+  const std::string empty = fixtures.dir.path + "/empty.tr2";
+  WriteFile(empty, Bytes());
+  const std::string folder = fixtures.dir.path + "/folder.tr4";
+  std::filesystem::create_directory(folder);
+  for (const std::string& bad : {fixtures.dir.path + "/missing.tr4", garbage, empty, folder}) {
     w.messages.texts.clear();
     EXPECT_FALSE(w->OpenLevel(QString::fromStdString(bad))) << bad;
     ASSERT_EQ(w.messages.texts.size(), 1u) << bad;
@@ -153,6 +151,39 @@ TEST(Window, AFailedOpenNamesTheFileAndKeepsTheOpenLevel) {
     EXPECT_EQ(w->windowTitle(), QString::fromStdString(good) + "[*]");
     EXPECT_EQ(w->Gauge1->value(), 0);
   }
+}
+
+// A level cut short opens with what it holds, shows its damage report once,
+// and every save asks first; a "no" writes nothing.
+TEST(Window, ADamagedLevelOpensWithItsReportAndSavesOnlyWhenTheUserAgrees) {
+  FixtureLevels fixtures;
+  Window w;
+  Bytes file = fixture::MakeLevel(kTR2);
+  file.resize(file.size() - 64);  // the rooms are there; a later section is cut
+  const std::string damaged = fixtures.dir.path + "/cut.tr2";
+  WriteFile(damaged, file);
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(damaged)));
+  ASSERT_EQ(w.dialogs->reports.size(), 1);
+  EXPECT_TRUE(w.dialogs->reports[0].startsWith("The level file is incomplete or damaged"))
+      << w.dialogs->reports[0].toStdString();
+  EXPECT_TRUE(w.messages.texts.empty());
+
+  const std::string out = fixtures.dir.path + "/out.tr2";
+  w.dialogs->writeDamaged = false;
+  EXPECT_FALSE(w->SaveLevel(QString::fromStdString(out)));
+  EXPECT_EQ(w.dialogs->damagedAsked, 1);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  w.dialogs->writeDamaged = true;
+  EXPECT_TRUE(w->SaveLevel(QString::fromStdString(out)));
+  EXPECT_EQ(w.dialogs->damagedAsked, 2);
+  EXPECT_TRUE(std::filesystem::exists(out));
+  EXPECT_EQ(w.dialogs->reports.size(), 1);  // shown once, after Open only
+
+  // An undamaged level asks nothing.
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(kTR2))));
+  EXPECT_TRUE(w->SaveLevel(QString::fromStdString(out)));
+  EXPECT_EQ(w.dialogs->damagedAsked, 2);
+  EXPECT_EQ(w.dialogs->reports.size(), 1);
 }
 
 TEST(Window, ASecondOpenReplacesEveryListAndResetsTheSearch) {

@@ -252,9 +252,8 @@ TEST_F(CliTest, RenderWithoutDisplay) {
   const std::string level = Write("a.tr2", fixture::MakeLevel(3));
   const std::string png = (dir / "r.png").string();
   const CliRun r =
-      Cli("render " + level + " --room 0 --out " + png, std::string(kDrawing) +
-                                                            "-u DISPLAY -u WAYLAND_DISPLAY "
-                                                            "-u QT_QPA_PLATFORM ");
+      Cli("render " + level + " --room 0 --out " + png,
+          "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 ");
   ASSERT_TRUE(r.status == 0 || r.status == 8) << r.out;
   if (r.status == 8) {
     EXPECT_NE(r.out.find("run it with a display, for example under xvfb-run"), std::string::npos)
