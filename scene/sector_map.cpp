@@ -51,8 +51,12 @@ QImage DrawSectorMap(const Session& session, int r) {
   };
   auto border = [&](int c, int row) { return c == 1 || c == numX || row == 1 || row == numZ; };
 
-  // A damaged room can ask for more sectors than any picture can hold.
-  QImage image(numX * kSectorPitch + 1, numZ * kSectorPitch + 1, QImage::Format_RGB888);
+  // A damaged room can ask for more sectors than any picture can hold: no
+  // game room comes near this side, and the picture is not even requested.
+  constexpr int kMaxMapSide = 16384;
+  const int64_t width = int64_t(numX) * kSectorPitch + 1, height = int64_t(numZ) * kSectorPitch + 1;
+  if (width > kMaxMapSide || height > kMaxMapSide) return QImage();
+  QImage image(int(width), int(height), QImage::Format_RGB888);
   if (image.isNull()) return QImage();
 
   // Rooms above the border: their portals lead out of the map.

@@ -132,9 +132,16 @@ TEST(SectorMap, ARoomTooLargeForAPictureDrawsNothing) {
   Session s;
   AddRoom(s.level, 1, 1);
   OpenSession(s);
-  s.level.rooms[0].numXSectors = 65535;
-  s.level.rooms[0].numZSectors = 65535;
-  EXPECT_TRUE(DrawSectorMap(s, 0).isNull());
+  // Neither too large to allocate nor asked for at all (a sanitizer build
+  // stops on an allocation of that size).
+  for (auto [x, z] : {std::pair{65535, 65535}, {2000, 1}, {1, 2000}}) {
+    s.level.rooms[0].numXSectors = uint16_t(x);
+    s.level.rooms[0].numZSectors = uint16_t(z);
+    EXPECT_TRUE(DrawSectorMap(s, 0).isNull()) << x << " x " << z;
+  }
+  s.level.rooms[0].numXSectors = 64;  // larger than game rooms, still drawn
+  s.level.rooms[0].numZSectors = 64;
+  EXPECT_FALSE(DrawSectorMap(s, 0).isNull());
 }
 
 troom FaceRoom(std::vector<RoomVertex8> vertices) {
