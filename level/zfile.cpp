@@ -122,7 +122,9 @@ InflateResult InflateBounded(const uint8_t* source, size_t length, size_t expect
   limit = std::min({limit, MaxInflatedSize(length), kMaxFileSize});
   // A stated size far beyond what level data inflates to is not trusted for
   // the first allocation: the output then grows only as data really comes.
-  const size_t plausible = length * 64 + (size_t(1) << 20);
+  // Real chunks inflate to at most about 10 times their length; with 16 the
+  // first allocations of all chunks together stay within 16 times the file.
+  const size_t plausible = length * kPlausibleRatio + (size_t(1) << 20);
   if (expected != 0 && expected <= limit && expected <= plausible) {
     // The usual case: the stated size is right and one call inflates all.
     if (libdeflate_decompressor* d = Decompressor()) {

@@ -56,6 +56,11 @@ InflateResult InflateBounded(const uint8_t* source, size_t length, size_t expect
 // InflateBounded without a limit of its own. Returns false on a zlib error.
 bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes& out);
 
+// The largest ratio of stated to compressed size that a chunk's one-shot
+// inflate trusts for its first allocation; beyond it the output grows with
+// the data (a correct but unusual chunk still inflates, only more slowly).
+constexpr size_t kPlausibleRatio = 16;
+
 // Largest output one zlib stream of `length` bytes can inflate to.
 size_t MaxInflatedSize(size_t length);
 

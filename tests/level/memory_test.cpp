@@ -81,6 +81,30 @@ TEST(Memory, AStatedInflatedSizeIsNotTrusted) {
   EXPECT_LT(peak, size_t(100) << 20);
 }
 
+TEST(Memory, AChunkStatedFarAboveItsLengthGrowsOnlyWithItsData) {
+  // A damaged chunk whose size field claims 60 times its length: the first
+  // allocation stays near 16 times the stream, not the stated size.
+  std::mt19937 rng(5);
+  Bytes noise(256 << 10);
+  for (auto& b : noise) b = static_cast<uint8_t>(rng());
+  Bytes packed = CompressBuffer(noise.data(), noise.size());
+  packed.back() ^= 0xFF;  // a wrong checksum: the one-shot inflate refuses it
+  Bytes out;
+  const size_t claimed = 60 * packed.size();
+  const size_t peak = allocation::PeakDuring(
+      [&] { EXPECT_FALSE(InflateBuffer(packed.data(), packed.size(), claimed, out)); });
+  EXPECT_LT(peak, kPlausibleRatio * packed.size() + (size_t(2) << 20));
+  EXPECT_LT(peak, claimed);
+
+  // A real chunk of that ratio (an empty texture page compresses to almost
+  // nothing) still inflates whole, its size stated correctly.
+  const Bytes zeros(8 << 20, 0);
+  const Bytes small = CompressBuffer(zeros.data(), zeros.size());
+  ASSERT_GT(zeros.size(), kPlausibleRatio * small.size() + (size_t(1) << 20));
+  EXPECT_TRUE(InflateBuffer(small.data(), small.size(), zeros.size(), out));
+  EXPECT_EQ(out, zeros);
+}
+
 TEST(Memory, RandomKilobyteFilesStaySmall) {
   std::mt19937 rng(7);
   size_t worst = 0;
