@@ -13,19 +13,8 @@ using namespace ruvik;
 
 namespace {
 
-std::vector<std::string> RealLevels() {
-  std::vector<std::string> files;
-  const std::string dir = RealLevelsDir();
-  if (dir.empty()) return files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-#define REQUIRE_REAL_LEVELS(files) \
-  const auto files = RealLevels(); \
+#define REQUIRE_REAL_LEVELS(files)    \
+  const auto files = AllRealLevels(); \
   if (files.empty()) GTEST_SKIP() << "no real levels in " << RUVIK_SHARED_LEVELS
 
 Bytes Tr4LevelData(const Bytes& f) { return fixture::FindTr4LevelData(f).data; }

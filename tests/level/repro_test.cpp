@@ -52,19 +52,8 @@ TEST(Repro, TrcRoomWithoutLayerSavesTheSameTwice) {
   EXPECT_TRUE(back.SaveToMemory("a.trc") == saved);
 }
 
-std::vector<std::string> RealLevels() {
-  std::vector<std::string> files;
-  const std::string dir = RealLevelsDir();
-  if (dir.empty()) return files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path().string());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(RealLevelRoundTrips, EveryRealLevelLoadsWithoutReportAndSavesByteIdentical) {
-  const auto files = RealLevels();
+  const auto files = AllRealLevels();
   if (files.empty()) GTEST_SKIP() << "no real levels";
   for (const std::string& path : files) {
     SCOPED_TRACE(path);
@@ -79,7 +68,7 @@ TEST(RealLevelRoundTrips, EveryRealLevelLoadsWithoutReportAndSavesByteIdentical)
 TEST(RealLevelRoundTrips, DamagedCopiesOfRealLevelsSaveStably) {
   // Every real level cut at a few places, and with a count raised: each
   // loads with a report, and saves to a file that loads to the same level.
-  const auto files = RealLevels();
+  const auto files = AllRealLevels();
   if (files.empty()) GTEST_SKIP() << "no real levels";
   for (const std::string& path : files) {
     const Bytes file = ReadFile(path);

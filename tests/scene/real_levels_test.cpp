@@ -12,18 +12,8 @@ using namespace ruvik;
 
 namespace {
 
-std::vector<std::string> RealLevels() {
-  std::vector<std::string> files;
-  const std::string dir = RealLevelsDir();
-  if (dir.empty()) return files;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-    if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path().string());
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST(RealLevels, EveryRoomRebuildsWithoutMessageOrIndexOutOfRange) {
-  const std::vector<std::string> files = RealLevels();
+  const std::vector<std::string> files = AllRealLevels();
   if (files.empty()) GTEST_SKIP() << "no shared levels";
   std::vector<std::string> messages;
   const MessageHandler old =

@@ -60,6 +60,18 @@ inline std::string RealLevelsDir() {
   return std::filesystem::is_directory(dir) ? dir : "";
 }
 
+// Every real level file of that folder, sorted; none when it is absent.
+inline std::vector<std::string> AllRealLevels() {
+  std::vector<std::string> files;
+  const std::string dir = RealLevelsDir();
+  if (dir.empty()) return files;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
+    if (e.is_regular_file() && e.path().extension() != ".md") files.push_back(e.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 // memcmp of the first `bytes` bytes of two arrays that may be empty.
 inline bool SameBytes(const void* a, const void* b, size_t bytes) {
   return bytes == 0 || std::memcmp(a, b, bytes) == 0;
