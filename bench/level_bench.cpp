@@ -343,7 +343,11 @@ int main(int argc, char** argv) {
   for (const std::string& path : ChunkedRealLevels()) {
     const std::filesystem::path p(path);
     const std::string tag = p.parent_path().filename().string() + "/" + p.filename().string();
+    // Load inflates the chunks on two threads: its time is wall time, its
+    // CPU time that of the whole process.
     benchmark::RegisterBenchmark(("Load/" + tag).c_str(), Load, path)
+        ->MeasureProcessCPUTime()
+        ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark(("InflateChunksLibdeflate/" + tag).c_str(),
                                  InflateChunksLibdeflate, path)

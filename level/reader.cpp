@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "level/side_by_side.h"
 #include "level/trlevel.h"
 
 namespace ruvik {
@@ -157,9 +159,30 @@ class LevelReader {
     Records(v, fileBytes);
   }
 
+  // A compressed chunk of a TR4/TRC file. Its fields are read in file order;
+  // the chunks are then inflated together (InflateChunks), and what they
+  // hold is taken into the model in file order again (TakeChunk).
+  struct PendingChunk {
+    const char* what = "";
+    uint32_t at = 0;  // where its size fields stand
+    uint32_t* size = nullptr;
+    uint32_t* compressedSize = nullptr;
+    PackedChunk* packed = nullptr;
+    Bytes* target = nullptr;
+    uint32_t streamAt = 0;
+    uint32_t available = 0;  // the stream bytes the file holds
+    bool cut = false;
+    size_t reportAt = 0;  // where its damage, if any, stands in the report
+    Bytes out;
+    bool inflated = false;
+    uint64_t hash = 0;
+  };
+
   void Header();
-  void Tr4TextileChunks();
-  Bytes Chunk(const char* what, uint32_t& size, uint32_t& compressedSize, PackedChunk& packed);
+  void Chunks();
+  void ChunkFields(PendingChunk& c);
+  void InflateChunks(std::vector<PendingChunk>& chunks) const;
+  void TakeChunk(PendingChunk& c, size_t& inserted);
   void Rooms();
   void Room(troom& r);
   void Sectors(troom& r, const std::string& name);
@@ -169,7 +192,8 @@ class LevelReader {
 
   Ttrlevel& lv;
   TZfile* f;
-  TZfile levelData;  // TR4: the inflated level data the sections are read from
+  TZfile levelData;      // TR4: the inflated level data the sections are read from
+  Bytes levelDataBytes;  // TR4: the level data chunk until it moves into levelData
   int32_t code;
   uint64_t budget;
   uint32_t soundPosition = 0;      // TRC
@@ -235,12 +259,8 @@ void LevelReader::Header() {
     return;
   }
 
-  Tr4TextileChunks();
+  Chunks();
   if (code == kTR4) {
-    uint32_t size = 0, compressed = 0;
-    Bytes data = Chunk("level data chunk", size, compressed, lv.levelDataPacked);
-    lv.levelDataSize = size;
-    lv.levelDataSizeCompressed = compressed;
     section = "samples";
     lv.numSamples = Get<uint32_t>();
     lv.sampleDataSize = f->Remaining();
@@ -248,7 +268,7 @@ void LevelReader::Header() {
     f->Seek(f->Size());
     // The rest of the level is read from the inflated level data.
     endReported = false;
-    levelData.buffer = std::move(data);
+    levelData.buffer = std::move(levelDataBytes);
     levelData.size = levelData.capacity = static_cast<uint32_t>(levelData.buffer.size());
     levelData.position = 0;
     f = &levelData;
@@ -267,59 +287,121 @@ void LevelReader::Header() {
   }
 }
 
-Bytes LevelReader::Chunk(const char* what, uint32_t& size, uint32_t& compressedSize,
-                         PackedChunk& packed) {
-  section = what;
-  const uint32_t at = f->Position();
-  size = Get<uint32_t>();
-  compressedSize = Get<uint32_t>();
-  const uint32_t available = std::min(compressedSize, f->Remaining());
-  const bool cut = available < compressedSize;
-  if (cut) {
-    shortRead = true;
-    if (!endReported) {
-      Report(DamageEntry::Kind::kCut, what, "compressed bytes", compressedSize, available, at);
-    }
-    endReported = true;
-  }
-  Bytes out;
-  // The size field only seeds the output; InflateBuffer never grows past
-  // what a stream of this length can produce. A damaged stream keeps what
-  // was inflated before the damage.
-  const uint8_t* stream = f->Data() + f->Position();
-  const bool inflated = InflateBuffer(stream, available, size, out);
-  const bool clean = inflated && !cut && out.size() == size;
-  if (!clean && !cut) {
-    shortRead = true;
-    Report(DamageEntry::Kind::kDamagedChunk, what, "bytes", size, out.size(), at);
-  }
-  if (clean) {
-    // Kept so that an unchanged chunk is written back as it was.
-    packed.stream.assign(stream, stream + available);
-    packed.statedSize = size;
-    packed.contentSize = out.size();
-    packed.contentHash = ContentHash(out.data(), out.size());
-  }
-  f->Seek(f->Position() + available);
-  size = static_cast<uint32_t>(out.size());
-  return out;
-}
-
-void LevelReader::Tr4TextileChunks() {
+void LevelReader::Chunks() {
   lv.textileCounts[0] = Get<uint16_t>();
   lv.textileCounts[1] = Get<uint16_t>();
   lv.textileCounts[2] = Get<uint16_t>();
-  lv.textiles32 = Chunk("32-bit textile chunk", lv.textiles32Size, lv.textiles32SizeCompressed,
-                        lv.textiles32Packed);
+  std::vector<PendingChunk> chunks(code == kTR4 ? 4 : 3);
+  auto chunk = [](const char* what, uint32_t& size, uint32_t& compressedSize, PackedChunk& packed,
+                  Bytes& target) {
+    PendingChunk c;
+    c.what = what;
+    c.size = &size;
+    c.compressedSize = &compressedSize;
+    c.packed = &packed;
+    c.target = &target;
+    return c;
+  };
+  chunks[0] = chunk("32-bit textile chunk", lv.textiles32Size, lv.textiles32SizeCompressed,
+                    lv.textiles32Packed, lv.textiles32);
+  chunks[1] = chunk("16-bit textile chunk", lv.textiles16Size, lv.textiles16SizeCompressed,
+                    lv.textiles16Packed, lv.textiles16);
+  chunks[2] = chunk("misc textile chunk", lv.texturesMiscSize, lv.texturesMiscSizeCompressed,
+                    lv.texturesMiscPacked, lv.texturesMisc);
+  if (code == kTR4) {
+    chunks[3] = chunk("level data chunk", lv.levelDataSize, lv.levelDataSizeCompressed,
+                      lv.levelDataPacked, levelDataBytes);
+  }
+  for (PendingChunk& c : chunks) ChunkFields(c);
   lv.SetGauge(20);
-  lv.textiles16 = Chunk("16-bit textile chunk", lv.textiles16Size, lv.textiles16SizeCompressed,
-                        lv.textiles16Packed);
-  lv.SetGauge(30);
-  lv.texturesMisc = Chunk("misc textile chunk", lv.texturesMiscSize, lv.texturesMiscSizeCompressed,
-                          lv.texturesMiscPacked);
+  InflateChunks(chunks);
   lv.SetGauge(40);
+  size_t inserted = 0;
+  for (PendingChunk& c : chunks) TakeChunk(c, inserted);
   lv.numTextiles = static_cast<int32_t>(lv.textiles16Size / 131072);
   lv.textile8Size = static_cast<uint32_t>(lv.numTextiles) * 65536u;
+}
+
+void LevelReader::ChunkFields(PendingChunk& c) {
+  section = c.what;
+  c.at = f->Position();
+  *c.size = Get<uint32_t>();
+  *c.compressedSize = Get<uint32_t>();
+  c.streamAt = f->Position();
+  c.available = std::min(*c.compressedSize, f->Remaining());
+  c.cut = c.available < *c.compressedSize;
+  if (c.cut) {
+    shortRead = true;
+    if (!endReported) {
+      Report(DamageEntry::Kind::kCut, c.what, "compressed bytes", *c.compressedSize, c.available,
+             c.at);
+    }
+    endReported = true;
+  }
+  f->Seek(f->Position() + c.available);
+  c.reportAt = lv.damage.entries.size();
+}
+
+void LevelReader::InflateChunks(std::vector<PendingChunk>& chunks) const {
+  const uint8_t* data = f->Data();
+  auto inflate = [data](PendingChunk& c) {
+    // The size field only seeds the output; InflateBuffer never grows past
+    // what a stream of this length can produce. A damaged stream keeps what
+    // was inflated before the damage.
+    c.inflated = InflateBuffer(data + c.streamAt, c.available, *c.size, c.out);
+    if (c.inflated && !c.cut && c.out.size() == *c.size)
+      c.hash = ContentHash(c.out.data(), c.out.size());
+  };
+  // The chunks are independent: this thread and one worker take them,
+  // largest first.
+  std::vector<PendingChunk*> order;
+  uint64_t total = 0;
+  for (PendingChunk& c : chunks) {
+    order.push_back(&c);
+    total += std::min<uint64_t>(*c.size, MaxInflatedSize(c.available));
+  }
+  std::stable_sort(order.begin(), order.end(), [](const PendingChunk* a, const PendingChunk* b) {
+    return *a->size > *b->size;
+  });
+  RunSideBySide(
+      order.size(), [&](size_t k) { inflate(*order[k]); }, total >= kSideBySideFrom);
+}
+
+void LevelReader::TakeChunk(PendingChunk& c, size_t& inserted) {
+  const bool clean = c.inflated && !c.cut && c.out.size() == *c.size;
+  if (!clean && !c.cut) {
+    shortRead = true;
+    // Reported where reading the chunks in turn would have put it.
+    DamageEntry e;
+    e.kind = DamageEntry::Kind::kDamagedChunk;
+    e.section = c.what;
+    e.unit = "bytes";
+    e.stated = *c.size;
+    e.held = c.out.size();
+    e.offset = c.at;
+    DamageReport& report = lv.damage;
+    if (report.entries.size() < DamageReport::kMaxEntries) {
+      report.entries.insert(
+          report.entries.begin() + static_cast<std::ptrdiff_t>(c.reportAt + inserted),
+          std::move(e));
+      ++inserted;
+    } else {
+      ++report.dropped;
+    }
+  }
+  PackedChunk& packed = *c.packed;
+  packed = PackedChunk();
+  if (clean) {
+    // Kept so that an unchanged chunk is written back as it was; the file's
+    // bytes are attached to it when the load is complete.
+    packed.offset = c.streamAt;
+    packed.length = c.available;
+    packed.statedSize = *c.size;
+    packed.contentSize = c.out.size();
+    packed.contentHash = c.hash;
+  }
+  *c.size = static_cast<uint32_t>(c.out.size());
+  *c.target = std::move(c.out);
 }
 
 void LevelReader::Rooms() {
@@ -895,7 +977,19 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
     e.offset = 12;
     fresh.damage.entries.insert(fresh.damage.entries.begin(), e);
   }
-  if (fresh.LevelVersion <= kTR3) TakeTextiles(fresh, file, textilesAt);
+  if (fresh.LevelVersion <= kTR3) {
+    TakeTextiles(fresh, file, textilesAt);
+  } else {
+    // The kept chunk streams lie in the file's bytes: the level holds those
+    // bytes from now on instead of a copy of each stream.
+    std::shared_ptr<const Bytes> bytes;
+    for (PackedChunk* p : {&fresh.textiles32Packed, &fresh.textiles16Packed,
+                           &fresh.texturesMiscPacked, &fresh.levelDataPacked}) {
+      if (p->length == 0) continue;
+      if (!bytes) bytes = std::make_shared<const Bytes>(std::move(file.buffer));
+      p->file = bytes;
+    }
+  }
 
   std::memcpy(fresh.filePaletteEntry0, fresh.Palette, 3);
   fresh.Palette[0] = 255;

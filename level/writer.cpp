@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "level/side_by_side.h"
 #include "level/trlevel.h"
 
 namespace ruvik {
@@ -67,8 +68,8 @@ class LevelWriter {
     }
     Raw(palette, sizeof palette);
   }
-  void Chunk(const Bytes& data, uint32_t size, const PackedChunk& packed, uint32_t& sizeField,
-             uint32_t& compressedField);
+  void Chunk(const Bytes& data, uint32_t size, const PackedChunk& packed, bool unchanged,
+             uint32_t& sizeField, uint32_t& compressedField);
 
   void Rooms();
   void Room(troom& r);
@@ -81,7 +82,20 @@ class LevelWriter {
   Bytes out;
 };
 
-void LevelWriter::Chunk(const Bytes& data, uint32_t size, const PackedChunk& packed,
+namespace {
+
+// Whether a chunk, written with `size` bytes (zero-padded), still holds what
+// was read.
+bool Unchanged(const Bytes& data, uint32_t size, const PackedChunk& packed) {
+  if (data.size() >= size) return packed.Matches(data.data(), size);
+  Bytes plain = data;
+  plain.resize(size, 0);
+  return packed.Matches(plain.data(), size);
+}
+
+}  // namespace
+
+void LevelWriter::Chunk(const Bytes& data, uint32_t size, const PackedChunk& packed, bool unchanged,
                         uint32_t& sizeField, uint32_t& compressedField) {
   Bytes plain;
   const uint8_t* source = data.data();
@@ -91,12 +105,12 @@ void LevelWriter::Chunk(const Bytes& data, uint32_t size, const PackedChunk& pac
     source = plain.data();
   }
   sizeField = size;
-  if (packed.Matches(source, size)) {
+  if (unchanged) {
     // Unchanged since it was read: the chunk's own bytes again.
-    compressedField = static_cast<uint32_t>(packed.stream.size());
+    compressedField = static_cast<uint32_t>(packed.StreamSize());
     Put<uint32_t>(packed.statedSize);
     Put<uint32_t>(compressedField);
-    Raw(packed.stream.data(), packed.stream.size());
+    Raw(packed.Stream(), packed.StreamSize());
     return;
   }
   Bytes compressed = CompressBuffer(source, size);
@@ -157,19 +171,39 @@ Bytes LevelWriter::Run() {
   Put<uint32_t>(lv.fileVersion);
   for (uint16_t c : lv.textileCounts) Put<uint16_t>(c);
   // The 32-bit and 16-bit chunks keep the sizes they were read with; for a
-  // consistent level these are textile8Size × 4 and × 2.
-  Chunk(lv.textiles32, lv.textiles32Size, lv.textiles32Packed, lv.textiles32Size,
-        lv.textiles32SizeCompressed);
-  Chunk(lv.textiles16, lv.textiles16Size, lv.textiles16Packed, lv.textiles16Size,
-        lv.textiles16SizeCompressed);
-  Chunk(lv.texturesMisc, lv.texturesMiscSize, lv.texturesMiscPacked, lv.texturesMiscSize,
-        lv.texturesMiscSizeCompressed);
+  // consistent level these are textile8Size × 4 and × 2. Which chunks are
+  // unchanged since they were read is found first: hashing their content is
+  // most of an unedited save, so the chunks are hashed side by side.
+  struct Part {
+    const Bytes& data;
+    uint32_t size;
+    const PackedChunk& packed;
+    uint32_t& sizeField;
+    uint32_t& compressedField;
+    bool unchanged = false;
+  };
+  std::vector<Part> parts;
+  parts.push_back({lv.textiles32, lv.textiles32Size, lv.textiles32Packed, lv.textiles32Size,
+                   lv.textiles32SizeCompressed});
+  parts.push_back({lv.textiles16, lv.textiles16Size, lv.textiles16Packed, lv.textiles16Size,
+                   lv.textiles16SizeCompressed});
+  parts.push_back({lv.texturesMisc, lv.texturesMiscSize, lv.texturesMiscPacked, lv.texturesMiscSize,
+                   lv.texturesMiscSizeCompressed});
   if (code == kTR4) {
-    Chunk(levelData, static_cast<uint32_t>(levelData.size()), lv.levelDataPacked, lv.levelDataSize,
-          lv.levelDataSizeCompressed);
-  } else {
-    Raw(levelData.data(), levelData.size());
+    parts.push_back({levelData, static_cast<uint32_t>(levelData.size()), lv.levelDataPacked,
+                     lv.levelDataSize, lv.levelDataSizeCompressed});
   }
+  size_t total = 0;
+  for (const Part& p : parts) total += p.packed.Held() ? p.size : 0;
+  RunSideBySide(
+      parts.size(),
+      [&](size_t k) {
+        parts[k].unchanged = Unchanged(parts[k].data, parts[k].size, parts[k].packed);
+      },
+      total >= kSideBySideFrom);
+  for (Part& p : parts)
+    Chunk(p.data, p.size, p.packed, p.unchanged, p.sizeField, p.compressedField);
+  if (code != kTR4) Raw(levelData.data(), levelData.size());  // TRC level data is not compressed
   Put<uint32_t>(lv.numSamples);
   Block(lv.SampleData, lv.sampleDataSize);
   return std::move(out);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libdeflate.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <xxhash.h>
@@ -62,6 +63,18 @@ libdeflate_decompressor* Decompressor() {
   thread_local std::unique_ptr<libdeflate_decompressor, DecompressorDeleter> d(
       libdeflate_alloc_decompressor());
   return d.get();
+}
+
+// Asks for huge pages under the whole 2 MiB pages of a large buffer before it
+// is first written: a multi-megabyte chunk then costs a few page faults
+// instead of thousands. Only a hint; the kernel may ignore it.
+void AdviseHugePages([[maybe_unused]] const uint8_t* data, [[maybe_unused]] size_t length) {
+#ifdef MADV_HUGEPAGE
+  constexpr uintptr_t kHuge = uintptr_t(2) << 20;
+  const uintptr_t begin = (reinterpret_cast<uintptr_t>(data) + kHuge - 1) & ~(kHuge - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(data) + length) & ~(kHuge - 1);
+  if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#endif
 }
 
 // zlib's streaming inflate, growing the output up to `limit` bytes.
@@ -128,6 +141,8 @@ InflateResult InflateBounded(const uint8_t* source, size_t length, size_t expect
   if (expected != 0 && expected <= limit && expected <= plausible) {
     // The usual case: the stated size is right and one call inflates all.
     if (libdeflate_decompressor* d = Decompressor()) {
+      out.reserve(expected);
+      AdviseHugePages(out.data(), expected);
       out.resize(expected);
       size_t produced = 0;
       if (libdeflate_zlib_decompress(d, source, length, out.data(), expected, &produced) ==

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -67,17 +68,24 @@ size_t MaxInflatedSize(size_t length);
 // A 64-bit hash of a buffer's content (XXH3), to tell whether it changed.
 uint64_t ContentHash(const uint8_t* data, size_t length, uint64_t seed = 0);
 
-// A compressed chunk as the file held it. The writer writes `stream` again
+// A compressed chunk as the file held it. The writer writes the stream again
 // while the content it inflated to still has `contentHash` and `contentSize`;
 // a chunk whose content changed (or that did not inflate cleanly) is
-// compressed afresh.
+// compressed afresh. The stream is not copied: it stays in the file's bytes,
+// which the chunks of one level share.
 struct PackedChunk {
-  Bytes stream;             // the zlib stream as read; empty: compress afresh
-  uint32_t statedSize = 0;  // the chunk's uncompressed size field as read
+  std::shared_ptr<const Bytes> file;  // the bytes the stream lies in; null: compress afresh
+  size_t offset = 0;                  // where the stream starts in `file`
+  size_t length = 0;                  // the stream's length
+  uint32_t statedSize = 0;            // the chunk's uncompressed size field as read
   uint64_t contentSize = 0;
   uint64_t contentHash = 0;
-  bool Matches(const uint8_t* data, size_t length) const {
-    return !stream.empty() && length == contentSize && ContentHash(data, length) == contentHash;
+
+  bool Held() const { return file && length != 0 && offset + length <= file->size(); }
+  const uint8_t* Stream() const { return Held() ? file->data() + offset : nullptr; }
+  size_t StreamSize() const { return Held() ? length : 0; }
+  bool Matches(const uint8_t* data, size_t size) const {
+    return Held() && size == contentSize && ContentHash(data, size) == contentHash;
   }
 };
 
