@@ -158,49 +158,45 @@ TEST(BadInput, ChunksInflatedTogetherAreReportedInFileOrder) {
   // The chunks of a TR4/TRC file are inflated side by side once they are
   // large enough (8 textiles: 2 MiB of 32-bit textiles); the report still
   // reads in file order, and what the undamaged chunks hold is taken whole.
-  for (const int code : {kTR4, kTRC}) {
-    for (const int textiles : {1, 8}) {
-      SCOPED_TRACE(::testing::Message() << "code " << code << ", textiles " << textiles);
-      fixture::Options options;
-      options.textiles = textiles;
-      const Bytes file = fixture::MakeLevel(code, options);
-      const std::string name = fixture::FileName(code);
-      {
-        Ttrlevel whole;
-        ASSERT_EQ(LoadBytes(whole, file, name), 0);
-        EXPECT_TRUE(whole.damage.empty()) << FormatDamageReport(whole.damage);
-        EXPECT_TRUE(whole.SaveToMemory(name) == file);
-      }
-      // The size fields of the three textile chunks, from byte 10 on.
-      size_t at[3];
-      uint32_t packed[3];
-      for (size_t k = 0, pos = 10; k < 3; ++k) {
-        at[k] = pos;
-        std::memcpy(&packed[k], file.data() + pos + 4, 4);
-        pos += 8 + packed[k];
-      }
-      Bytes damaged(file.begin(), file.begin() + at[2] + 8 + packed[2] / 2);  // cut in misc
-      damaged[at[1] + 8 + packed[1] / 2] ^= 0x5A;  // damage inside the 16-bit chunk
-      Ttrlevel l;
-      ASSERT_EQ(LoadBytes(l, damaged, name), 0);
-      const auto& entries = l.damage.entries;
-      ASSERT_GE(entries.size(), 2u) << FormatDamageReport(l.damage);
-      EXPECT_EQ(entries[0].kind, DamageEntry::Kind::kDamagedChunk);
-      EXPECT_EQ(entries[0].section, "16-bit textile chunk");
-      EXPECT_EQ(entries[0].offset, at[1]);
-      EXPECT_EQ(entries[1].kind, DamageEntry::Kind::kCut);
-      EXPECT_EQ(entries[1].section, "misc textile chunk");
-      EXPECT_EQ(entries[1].offset, at[2]);
-      for (size_t k = 1; k < entries.size(); ++k) {
-        if (entries[k].inLevelData) break;
-        EXPECT_LE(entries[k - 1].offset, entries[k].offset) << FormatDamageReport(l.damage);
-      }
-      // The 32-bit chunk before the damage is whole.
-      const uint32_t size32 = static_cast<uint32_t>(textiles) * 256 * 256 * 4;
-      ASSERT_EQ(l.textiles32.size(), size32);
-      EXPECT_TRUE(std::equal(l.textiles32.begin(), l.textiles32.end(),
-                             fixture::Inflate(file.data() + at[0] + 8, packed[0], size32).begin()));
+  for (const ChunkedFixture& c : ChunkedFixtures()) {
+    SCOPED_TRACE(c.name + ", textiles " + std::to_string(c.textiles));
+    const Bytes& file = c.file;
+    const std::string& name = c.name;
+    {
+      Ttrlevel whole;
+      ASSERT_EQ(LoadBytes(whole, file, name), 0);
+      EXPECT_TRUE(whole.damage.empty()) << FormatDamageReport(whole.damage);
+      EXPECT_TRUE(whole.SaveToMemory(name) == file);
     }
+    // The size fields of the three textile chunks, from byte 10 on.
+    size_t at[3];
+    uint32_t packed[3];
+    for (size_t k = 0, pos = 10; k < 3; ++k) {
+      at[k] = pos;
+      std::memcpy(&packed[k], file.data() + pos + 4, 4);
+      pos += 8 + packed[k];
+    }
+    Bytes damaged(file.begin(), file.begin() + at[2] + 8 + packed[2] / 2);  // cut in misc
+    damaged[at[1] + 8 + packed[1] / 2] ^= 0x5A;  // damage inside the 16-bit chunk
+    Ttrlevel l;
+    ASSERT_EQ(LoadBytes(l, damaged, name), 0);
+    const auto& entries = l.damage.entries;
+    ASSERT_GE(entries.size(), 2u) << FormatDamageReport(l.damage);
+    EXPECT_EQ(entries[0].kind, DamageEntry::Kind::kDamagedChunk);
+    EXPECT_EQ(entries[0].section, "16-bit textile chunk");
+    EXPECT_EQ(entries[0].offset, at[1]);
+    EXPECT_EQ(entries[1].kind, DamageEntry::Kind::kCut);
+    EXPECT_EQ(entries[1].section, "misc textile chunk");
+    EXPECT_EQ(entries[1].offset, at[2]);
+    for (size_t k = 1; k < entries.size(); ++k) {
+      if (entries[k].inLevelData) break;
+      EXPECT_LE(entries[k - 1].offset, entries[k].offset) << FormatDamageReport(l.damage);
+    }
+    // The 32-bit chunk before the damage is whole.
+    const uint32_t size32 = static_cast<uint32_t>(c.textiles) * 256 * 256 * 4;
+    ASSERT_EQ(l.textiles32.size(), size32);
+    EXPECT_TRUE(std::equal(l.textiles32.begin(), l.textiles32.end(),
+                           fixture::Inflate(file.data() + at[0] + 8, packed[0], size32).begin()));
   }
 }
 

@@ -145,32 +145,28 @@ TEST(Writer, AnItemEditOfATr4LevelChangesOnlyTheLevelDataChunk) {
 
 TEST(Writer, AnEditedTextileChunkIsCompressedAfreshAndTheOthersKept) {
   // Eight textiles make chunks large enough to be checked side by side.
-  for (const int code : {kTR4, kTRC}) {
-    for (const int textiles : {1, 8}) {
-      SCOPED_TRACE(::testing::Message() << "code " << code << ", textiles " << textiles);
-      fixture::Options options;
-      options.textiles = textiles;
-      const Bytes file = fixture::MakeLevel(code, options);
-      const std::string name = fixture::FileName(code);
-      Ttrlevel l;
-      ASSERT_EQ(LoadBytes(l, file, name), 0);
-      const size_t middle = l.textiles16.size() / 2;
-      l.textiles16[middle] ^= 0x81;
-      const Bytes saved = l.SaveToMemory(name);
-      // Header and 32-bit chunk as read; the 16-bit chunk written afresh.
-      uint32_t packed32;
-      std::memcpy(&packed32, file.data() + 14, 4);
-      const size_t end32 = 18 + packed32;
-      ASSERT_GT(saved.size(), end32);
-      EXPECT_TRUE(SameBytes(saved.data(), file.data(), end32));
-      EXPECT_FALSE(saved == file);
-      Ttrlevel back;
-      ASSERT_EQ(LoadBytes(back, saved, name), 0);
-      EXPECT_TRUE(back.damage.empty()) << FormatDamageReport(back.damage);
-      EXPECT_EQ(back.textiles16, l.textiles16);
-      EXPECT_EQ(back.textiles32, l.textiles32);
-      EXPECT_EQ(back.texturesMisc, l.texturesMisc);
-    }
+  for (const ChunkedFixture& c : ChunkedFixtures()) {
+    SCOPED_TRACE(c.name + ", textiles " + std::to_string(c.textiles));
+    const Bytes& file = c.file;
+    const std::string& name = c.name;
+    Ttrlevel l;
+    ASSERT_EQ(LoadBytes(l, file, name), 0);
+    const size_t middle = l.textiles16.size() / 2;
+    l.textiles16[middle] ^= 0x81;
+    const Bytes saved = l.SaveToMemory(name);
+    // Header and 32-bit chunk as read; the 16-bit chunk written afresh.
+    uint32_t packed32;
+    std::memcpy(&packed32, file.data() + 14, 4);
+    const size_t end32 = 18 + packed32;
+    ASSERT_GT(saved.size(), end32);
+    EXPECT_TRUE(SameBytes(saved.data(), file.data(), end32));
+    EXPECT_FALSE(saved == file);
+    Ttrlevel back;
+    ASSERT_EQ(LoadBytes(back, saved, name), 0);
+    EXPECT_TRUE(back.damage.empty()) << FormatDamageReport(back.damage);
+    EXPECT_EQ(back.textiles16, l.textiles16);
+    EXPECT_EQ(back.textiles32, l.textiles32);
+    EXPECT_EQ(back.texturesMisc, l.texturesMisc);
   }
 }
 

@@ -13,11 +13,32 @@
 #include <vector>
 
 #include "level/trlevel.h"
+#include "tests/support/fixtures.h"
 
 using Bytes = std::vector<uint8_t>;
 
 inline uint8_t LoadBytes(ruvik::Ttrlevel& level, const Bytes& file, const std::string& name) {
   return level.LoadFromMemory(file.data(), file.size(), name);
+}
+
+// TR4 and TRC fixtures, small and large: 8 textiles make 2 MiB of 32-bit
+// textiles, enough for their chunks to be inflated and hashed side by side.
+struct ChunkedFixture {
+  int code;
+  int textiles;
+  Bytes file;
+  std::string name;
+};
+inline std::vector<ChunkedFixture> ChunkedFixtures() {
+  std::vector<ChunkedFixture> all;
+  for (const int code : {ruvik::kTR4, ruvik::kTRC}) {
+    for (const int textiles : {1, 8}) {
+      fixture::Options options;
+      options.textiles = textiles;
+      all.push_back({code, textiles, fixture::MakeLevel(code, options), fixture::FileName(code)});
+    }
+  }
+  return all;
 }
 
 inline void WriteFile(const std::string& path, const Bytes& data) {
