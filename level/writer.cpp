@@ -87,6 +87,7 @@ namespace {
 // Whether a chunk, written with `size` bytes (zero-padded), still holds what
 // was read.
 bool Unchanged(const Bytes& data, uint32_t size, const PackedChunk& packed) {
+  if (!packed.Held() || size != packed.contentSize) return false;
   if (data.size() >= size) return packed.Matches(data.data(), size);
   Bytes plain = data;
   plain.resize(size, 0);
