@@ -46,7 +46,17 @@ uint8_t Session::Open(const std::string& fileName, const std::string& catalogFil
 }
 
 void Session::Rebuild(const std::string& catalogFile, LevelProgress* gauge) {
-  catalogStatus = LoadCatalog(catalog, catalogFile, level.LevelVersion);
+  // The level is already the new one: no edit of the old one may be undone
+  // into it, and every list is built from it even when the catalog is faulty
+  // (its entries before the fault are kept); the fault is passed on after.
+  history.Clear();
+  std::string catalogFault;
+  try {
+    catalogStatus = LoadCatalog(catalog, catalogFile, level.LevelVersion);
+  } catch (const CatalogError& e) {
+    catalogFault = e.what();
+    catalogStatus = CatalogStatus{true, catalogFault};
+  }
 
   moveableList.clear();
   AssignMoveableSlots(catalog, level);
@@ -62,7 +72,7 @@ void Session::Rebuild(const std::string& catalogFile, LevelProgress* gauge) {
   selectedItem = itemList.empty() ? -1 : 0;
   SelectRoom(roomList.empty() ? -1 : 0);
   findCursor = 1;
-  history.Clear();
+  if (!catalogFault.empty()) throw CatalogError(catalogFault);
 }
 
 uint8_t Session::Save(const std::string& fileName) {

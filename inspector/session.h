@@ -64,7 +64,8 @@ class Session {
   uint8_t Open(const std::string& fileName, const std::string& catalogFile,
                LevelProgress* gauge = nullptr);
   // Builds catalog slots, floor data and lists from `level` as it is, as
-  // for a newly opened level: no edits to undo, nothing unsaved.
+  // for a newly opened level: no edits to undo, nothing unsaved. A faulty
+  // catalog raises CatalogError once all of that is built.
   void Rebuild(const std::string& catalogFile, LevelProgress* gauge = nullptr);
   // Refills the item list and `roomItemLists` from the items as they are.
   void RebuildItemLists();

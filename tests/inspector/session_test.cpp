@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "inspector/edits.h"
+
 using namespace ruvik;
 
 namespace {
@@ -89,6 +91,25 @@ TEST_F(SessionTest, ListsBuiltAsOpenBuildsThem) {
   s.SelectRoom(1);
   EXPECT_EQ(s.selectedStatic, -1);
   EXPECT_FALSE(s.SelectStatic(0, info));
+}
+
+TEST_F(SessionTest, AFaultyCatalogStillGivesTheNewLevelItsListsAndNoOldEdits) {
+  // An edit of the open level, then another level in its place (fewer
+  // items) whose catalog has a fault after its first entry.
+  ASSERT_TRUE(DuplicateItem(s, 0).modified);
+  ASSERT_TRUE(s.history.CanUndo());
+  s.level.SetItemCount(2);
+  s.level.SyncItemsFrom2();
+  std::ofstream(catalogPath, std::ios::trunc) << R"(<c><game name="TR4"><moveables>
+      <o id="10" name="Guard"/><o id="x" name="Lever"/>
+    </moveables></game></c>)";
+  EXPECT_THROW(s.Rebuild(catalogPath), CatalogError);
+  // Nothing of the old level can be undone into the new one.
+  EXPECT_FALSE(s.history.CanUndo());
+  EXPECT_FALSE(s.history.IsModified());
+  EXPECT_EQ(s.itemList, (Lines{"Guard.-0", "Moveable Id#20.-1", "Guard.-2"}));
+  EXPECT_EQ(s.moveableList, (Lines{"Guard", "Moveable Id#20", "Moveable Id#35"}));
+  EXPECT_FALSE(s.catalogStatus.warning.empty());
 }
 
 TEST_F(SessionTest, FindNextItemWalksItemsThenAiObjectsWithoutWrapping) {
