@@ -620,13 +620,11 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     default:
       break;
   }
-  const auto before = SnapshotItem(levelSession.level, levelSession.selectedItem);
   const NudgeOutcome out = NudgeSelected(levelSession, code, shift);
   if (out.clearFocus && QApplication::focusWidget()) QApplication::focusWidget()->clearFocus();
   if (!out.rebuild) return false;
-  ApplyChange(RecordItemChange(levelSession, before));
-  // The item's boxes follow it.
-  items->ListBox2Click();
+  // The nudge is in the edit history already; its boxes and the view follow.
+  ApplyChange(out.change);
   return true;
 }
 

@@ -256,6 +256,7 @@ bool EditHistory::Record(Edit edit, bool merge) {
     if (last.name == edit.name && SamePlaces(last.before, edit.before) &&
         SamePlaces(last.after, edit.after)) {
       last.after = std::move(edit.after);
+      last.refresh |= edit.refresh;  // a later step may have changed more
       if (SameSlots(last.before, last.after)) {
         edits_.pop_back();
         --done_;

@@ -790,6 +790,12 @@ TEST(Window, ShiftArrowsNudgeTheSelectedItemAndUndoInOneStep) {
   EXPECT_EQ(int(s.level.items1[1].x), x);
   EXPECT_EQ(int(s.level.items1[1].z), z);
   EXPECT_FALSE(w->isWindowModified());
+  // Nudges that cancel out leave nothing to undo and nothing unsaved.
+  QTest::keyClick(w.form.get(), Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(w.form.get(), Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(int(s.level.items1[1].x), x);
+  EXPECT_FALSE(w->isWindowModified());
+  EXPECT_FALSE(s.history.CanUndo());
 }
 
 TEST(Window, ItemEditsReachTheModelRefreshTheirPageAndUndo) {
