@@ -211,6 +211,11 @@ CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName,
     return status;
   }
   status.found = true;
+  // A folder or a pipe is no catalog (reading a pipe could wait forever).
+  if (!S_ISREG(st.st_mode)) {
+    status.warning = fileName + ": not a catalog file; objects are named by their ids";
+    return status;
+  }
   std::ifstream in(fileName, std::ios::binary);
   const std::string xml((std::istreambuf_iterator<char>(in)), {});
   if ((!in.good() && !in.eof()) || xml.size() > 0x7FFFFFFF) {

@@ -1,6 +1,7 @@
 #include "level/catalog.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -127,6 +128,20 @@ TEST(Catalog, MissingFileGivesTheResetNamesAndOneWarning) {
   EXPECT_NE(s.warning.find("/nonexistent/trcatalog.xml"), std::string::npos) << s.warning;
   EXPECT_EQ(c[3].name, "Moveable Id#3");
   EXPECT_EQ(c[599].name, "Moveable Id#599");
+}
+
+TEST(Catalog, AFolderOrAPipeGivesTheResetNamesAndOneWarning) {
+  TempDir dir;
+  const std::string pipe = dir.path + "/pipe.xml";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  for (const std::string& path : {dir.path, pipe}) {
+    SCOPED_TRACE(path);
+    ObjectCatalog c{};
+    c[3].name = "kept";
+    const CatalogStatus s = LoadCatalog(c, path, kTR4);  // neither throws nor waits
+    EXPECT_NE(s.warning.find(path), std::string::npos) << s.warning;
+    EXPECT_EQ(c[3].name, "Moveable Id#3");
+  }
 }
 
 TEST(Catalog, BadNumbersEndTheLoadNamingFileLineAttributeAndValue) {
