@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -201,29 +200,29 @@ void TZfile::LoadContent(const Bytes& raw) {
 uint32_t TZfile::OpenRead(uint16_t element) {
   elementSize = element;
   position = 0;
-  std::FILE* f = std::fopen(fileName.c_str(), "rb");
-  if (!f) throw FileError(ErrnoText("cannot open", fileName));
-  Bytes raw;
+  // Opened without waiting, so that a pipe or a device named as a level is
+  // refused below instead of blocking the open.
+  const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw FileError(ErrnoText("cannot open", fileName));
+  auto fail = [&](const std::string& why) {
+    ::close(fd);
+    throw FileError("cannot read \"" + fileName + "\": " + why);
+  };
   struct stat st {};
-  if (fstat(fileno(f), &st) != 0) {
-    const int saved = errno;
-    std::fclose(f);
-    errno = saved;
-    throw FileError(ErrnoText("cannot read", fileName));
+  if (::fstat(fd, &st) != 0) fail(std::strerror(errno));
+  if (S_ISDIR(st.st_mode)) fail("it is a folder, not a level file");
+  if (!S_ISREG(st.st_mode)) fail("not a regular file");
+  if (st.st_size < 0 || static_cast<uint64_t>(st.st_size) > kMaxFileSize) fail("larger than 4 GiB");
+  Bytes raw(static_cast<size_t>(st.st_size));
+  size_t got = 0;
+  while (got < raw.size()) {
+    const ssize_t n = ::read(fd, raw.data() + got, raw.size() - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail(std::strerror(errno));
+    if (n == 0) fail("the file ended while it was read");
+    got += static_cast<size_t>(n);
   }
-  if (S_ISDIR(st.st_mode) || !S_ISREG(st.st_mode) || st.st_size < 0 ||
-      static_cast<uint64_t>(st.st_size) > kMaxFileSize) {
-    std::fclose(f);
-    throw FileError("cannot read \"" + fileName + "\": " +
-                    (S_ISDIR(st.st_mode)    ? "it is a folder, not a level file"
-                     : !S_ISREG(st.st_mode) ? "not a regular file"
-                                            : "larger than 4 GiB"));
-  }
-  raw.resize(static_cast<size_t>(st.st_size));
-  size_t got = raw.empty() ? 0 : std::fread(raw.data(), 1, raw.size(), f);
-  const bool failed = got != raw.size() || std::ferror(f);
-  std::fclose(f);
-  if (failed) throw FileError(ErrnoText("cannot read", fileName));
+  ::close(fd);
   if (raw.size() > 12 && ReadLE32(raw.data()) == kContainerMagic) {
     LoadContent(raw);
   } else {

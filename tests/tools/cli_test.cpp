@@ -1,5 +1,6 @@
 // The headless tool as scripts use it: exit codes, texts and JSON.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -136,8 +137,11 @@ TEST_F(CliTest, PlainMessagesForPlainMistakes) {
   };
   const std::string folder = (dir / "folder.tr2").string();
   std::filesystem::create_directory(folder);
+  const std::string pipe = (dir / "pipe.tr2").string();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   const Case cases[] = {
       {folder, 1, "it is a folder, not a level file"},
+      {pipe, 1, "not a regular file"},  // refused, not waited on
       {(dir / "missing.tr2").string(), 1, "no such file"},
       {Write("empty.tr2", {}), 2, "the file is empty"},
       {Write("short.tr2", {0x2D, 0}), 2, "only 2 bytes long"},
