@@ -325,11 +325,13 @@ void LevelReader::Chunks() {
 void LevelReader::ChunkFields(PendingChunk& c) {
   section = c.what;
   c.at = f->Position();
+  // A chunk whose size fields the file does not hold is cut, not damaged.
+  const bool fieldsCut = f->Remaining() < 8;
   *c.size = Get<uint32_t>();
   *c.compressedSize = Get<uint32_t>();
   c.streamAt = f->Position();
   c.available = std::min(*c.compressedSize, f->Remaining());
-  c.cut = c.available < *c.compressedSize;
+  c.cut = fieldsCut || c.available < *c.compressedSize;
   if (c.cut) {
     shortRead = true;
     if (!endReported) {

@@ -189,6 +189,8 @@ TEST(BadInput, ChunksInflatedTogetherAreReportedInFileOrder) {
     EXPECT_EQ(entries[1].section, "misc textile chunk");
     EXPECT_EQ(entries[1].offset, at[2]);
     for (size_t k = 1; k < entries.size(); ++k) {
+      // Chunks after the cut are not in the file: cut, not damaged.
+      EXPECT_NE(entries[k].kind, DamageEntry::Kind::kDamagedChunk) << FormatDamageReport(l.damage);
       if (entries[k].inLevelData) break;
       EXPECT_LE(entries[k - 1].offset, entries[k].offset) << FormatDamageReport(l.damage);
     }
