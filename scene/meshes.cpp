@@ -64,9 +64,7 @@ void ReadFaces(MeshReader& in, int count, size_t bytes, int capacity, std::vecto
 void BuildMeshList(Tmesh_list& list, const Ttrlevel& level) {
   list = Tmesh_list{};
   const bool tr4 = level.LevelVersion > kTR3;
-  const size_t words =
-      std::min<size_t>(size_t(std::max(level.numMeshData, 0)), level.meshData.size());
-  MeshReader in(level.meshData.data(), words * 2);
+  MeshReader in(level.meshData.data(), Held(level.numMeshData, level.meshData) * 2);
   while (in.pos < in.size) {
     MeshListEntry e;
     const size_t start = in.pos;
@@ -115,8 +113,7 @@ void BuildMeshList(Tmesh_list& list, const Ttrlevel& level) {
   }
   list.count = int32_t(list.entries.size());
 
-  const size_t pointers =
-      std::min<size_t>(size_t(std::max(level.numMeshPointers, 0)), level.meshPointers.size());
+  const size_t pointers = Held(level.numMeshPointers, level.meshPointers);
   list.pointerMap.resize(pointers);
   for (size_t i = 0; i < pointers; ++i)
     list.pointerMap[i] = FindMeshByOffset(list, level.meshPointers[i]);
@@ -134,9 +131,7 @@ void BuildMeshList(Tmesh_list& list, const Ttrlevel& level) {
     list.skinExceptMoveable = 0;
     list.skinExceptMesh = 1;
   }
-  const size_t moveables =
-      std::min<size_t>(size_t(std::max(level.numMoveables, 0)), level.moveables.size());
-  for (size_t i = 0; i < moveables; ++i)
+  for (size_t i = 0; i < Held(level.numMoveables, level.moveables); ++i)
     if (level.moveables[i].objectId == uint32_t(skinId)) {
       list.skinStartMesh = level.moveables[i].startingMesh;
       break;
@@ -176,8 +171,9 @@ double QuantisedYaw(uint16_t angle) {
 namespace {
 
 const ObjectTexture* ObjectTextureAt(const Ttrlevel& level, int t) {
-  const int count = std::min<int>(level.numObjectTextures, int(level.objectTextures.size()));
-  return t >= 0 && t < count ? &level.objectTextures[t] : nullptr;
+  return t >= 0 && size_t(t) < Held(level.numObjectTextures, level.objectTextures)
+             ? &level.objectTextures[size_t(t)]
+             : nullptr;
 }
 
 template <size_t N>
@@ -274,12 +270,6 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
 
 namespace {
 
-size_t MoveableCount(const Ttrlevel& level) {
-  return std::min<size_t>(size_t(std::max(level.numMoveables, 0)), level.moveables.size());
-}
-size_t AnimationCount(const Ttrlevel& level) {
-  return std::min<size_t>(size_t(std::max(level.numAnimations, 0)), level.animations.size());
-}
 uint32_t AnimFrameOffset(const Animation& a) {
   uint32_t o;
   std::memcpy(&o, a.raw, 4);
@@ -296,7 +286,7 @@ void AnimFrames(const Ttrlevel& level, int m, int k, int64_t& o, int64_t& s) {
 }  // namespace
 
 int GetAnimationCount(const Ttrlevel& level, int m) {
-  const size_t moveables = MoveableCount(level);
+  const size_t moveables = Held(level.numMoveables, level.moveables);
   if (m < 0 || size_t(m) >= moveables) return 0;
   const int a = level.moveables[size_t(m)].animation;
   if (a < 0) return 0;
@@ -310,13 +300,14 @@ int GetAnimationCount(const Ttrlevel& level, int m) {
 }
 
 int GetFrameCount(const Ttrlevel& level, int m, int n) {
-  if (m < 0 || n < 0 || size_t(m) >= MoveableCount(level) || n >= GetAnimationCount(level, m))
+  if (m < 0 || n < 0 || size_t(m) >= Held(level.numMoveables, level.moveables) ||
+      n >= GetAnimationCount(level, m))
     return 0;
   const int k = level.moveables[size_t(m)].animation + n;
-  if (k < 0 || size_t(k) >= AnimationCount(level)) return 0;
+  if (k < 0 || size_t(k) >= Held(level.numAnimations, level.animations)) return 0;
   int64_t o, s;
   AnimFrames(level, m, k, o, s);
-  const int64_t next = size_t(k) + 1 < AnimationCount(level)
+  const int64_t next = size_t(k) + 1 < Held(level.numAnimations, level.animations)
                            ? AnimFrameOffset(level.animations[size_t(k) + 1]) / 2
                            : level.numFrames;
   if (s == 0 || next < o) return 0;
@@ -325,11 +316,12 @@ int GetFrameCount(const Ttrlevel& level, int m, int n) {
 
 int GetFrameOffset(const Ttrlevel& level, int m, int n, int f) {
   if (m < 0 || n < 0) return 0;
-  if (size_t(m) >= MoveableCount(level) || n >= GetAnimationCount(level, m)) return -1;
+  if (size_t(m) >= Held(level.numMoveables, level.moveables) || n >= GetAnimationCount(level, m))
+    return -1;
   const Moveable& mv = level.moveables[size_t(m)];
   const int k = mv.animation + n;
   if (k < 0) return int(mv.frameOffset / 2);
-  if (size_t(k) >= AnimationCount(level)) return -1;
+  if (size_t(k) >= Held(level.numAnimations, level.animations)) return -1;
   int64_t o, s;
   AnimFrames(level, m, k, o, s);
   return int(o + s * std::min(f, GetFrameCount(level, m, n) - 1));
@@ -366,12 +358,12 @@ FrameRotation DecodeRotation(uint16_t first, uint16_t second, int levelVersion) 
 
 void DrawMoveable(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int m, double x,
                   double y, double z, double yaw, double scale, int animation, int frame) {
-  if (!level.LoadedMarker || m < 0 || size_t(m) >= MoveableCount(level)) return;
+  if (!level.LoadedMarker || m < 0 || size_t(m) >= Held(level.numMoveables, level.moveables))
+    return;
   const Moveable& mv = level.moveables[size_t(m)];
   const double d = 100 / scale;
   const int64_t F = GetFrameOffset(level, m, animation, frame);
-  const size_t frameWords =
-      std::min<size_t>(size_t(std::max(level.numFrames, 0)), level.frames.size());
+  const size_t frameWords = Held(level.numFrames, level.frames);
   // Without a frame the meshes stand at zero offsets and rotations.
   auto word = [&](int64_t i) -> uint16_t {
     return F >= 0 && i >= 0 && size_t(i) < frameWords ? level.frames[size_t(i)] : 0;
@@ -386,8 +378,7 @@ void DrawMoveable(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int m
   gl.Translate(float(x), float(y), float(z));
   gl.Rotate(false, 0, float(yaw), 0);
   const int8_t baseDepth = gl.depth;
-  const size_t treeWords =
-      std::min<size_t>(size_t(std::max(level.numMeshTrees, 0)), level.meshTrees.size());
+  const size_t treeWords = Held(level.numMeshTrees, level.meshTrees);
   auto tree = [&](size_t i) -> uint32_t { return i < treeWords ? level.meshTrees[i] : 0; };
   auto entryOf = [&](int64_t p) -> int32_t {
     return p >= 0 && size_t(p) < list.pointerMap.size() ? list.pointerMap[size_t(p)] : 0;
@@ -433,9 +424,8 @@ int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, 
   gl.SetColorValue(0xFFFFFF);
   const bool tr1 = level.LevelVersion < kTR2;
   const size_t n =
-      std::min<size_t>(room.numStatics, tr1 ? room.statics18.size() : room.statics20.size());
-  const size_t defs =
-      std::min<size_t>(size_t(std::max(level.numStaticMeshes, 0)), level.staticMeshes.size());
+      tr1 ? Held(room.numStatics, room.statics18) : Held(room.numStatics, room.statics20);
+  const size_t defs = Held(level.numStaticMeshes, level.staticMeshes);
   int drawn = 0;
   for (size_t i = 0; i < n; ++i) {
     int32_t x, y, z;
@@ -480,10 +470,8 @@ struct SpriteTex {
 static_assert(sizeof(SpriteSeq) == 8 && sizeof(SpriteTex) == 16);
 
 const SpriteTexture* FirstSprite(const Ttrlevel& level, int objectId) {
-  const size_t seqs =
-      std::min<size_t>(size_t(std::max(level.numSpriteSequences, 0)), level.spriteSequences.size());
-  const size_t textures =
-      std::min<size_t>(size_t(std::max(level.numSpriteTextures, 0)), level.spriteTextures.size());
+  const size_t seqs = Held(level.numSpriteSequences, level.spriteSequences);
+  const size_t textures = Held(level.numSpriteTextures, level.spriteTextures);
   for (size_t i = 0; i < seqs; ++i) {
     SpriteSeq s;
     std::memcpy(&s, level.spriteSequences[i].raw, sizeof s);
@@ -545,20 +533,22 @@ ItemDrawCounts DrawItems(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level
   ItemDrawCounts counts;
   if (level.numRooms == 0 || r < 0 || r >= level.numRooms || !context.roomItems) return counts;
   gl.SetColorValue(0xFFFFFF);
-  const size_t items = std::min<size_t>(size_t(std::max(level.numItems, 0)), level.items1.size());
-  const size_t ais =
-      std::min<size_t>(size_t(std::max(level.numAiObjects, 0)), level.aiObjects.size());
+  // Indices below the stated item count are items, the rest AI objects; each
+  // is drawn only when its array holds it.
+  const size_t stated = size_t(std::max(level.numItems, 0));
+  const size_t items = Held(level.numItems, level.items1);
+  const size_t ais = Held(level.numAiObjects, level.aiObjects);
   for (uint16_t e : *context.roomItems) {
     int objectId;
     int32_t x, y, z;
     uint16_t angle;
-    if (e < size_t(std::max(level.numItems, 0))) {
+    if (e < stated) {
       if (e >= items) continue;
       const Item1& it = level.items1[e];
       objectId = it.objectId, x = it.x, y = it.y, z = it.z;
       angle = uint16_t(it.angle[0] | (it.angle[1] << 8));
     } else {
-      const size_t a = e - size_t(std::max(level.numItems, 0));
+      const size_t a = e - stated;
       if (a >= ais) continue;
       const AiObject& it = level.aiObjects[a];
       objectId = it.objectId, x = it.x, y = it.y, z = it.z;

@@ -30,8 +30,9 @@ struct Corner {
 };
 
 const ObjectTexture* TextureAt(const Ttrlevel& level, int t) {
-  const int count = std::min<int>(level.numObjectTextures, int(level.objectTextures.size()));
-  return t >= 0 && t < count ? &level.objectTextures[t] : nullptr;
+  return t >= 0 && size_t(t) < Held(level.numObjectTextures, level.objectTextures)
+             ? &level.objectTextures[size_t(t)]
+             : nullptr;
 }
 
 Corner CornerOf(const ObjectTexture& o, int k) {
@@ -117,7 +118,7 @@ namespace {
 template <size_t N>
 bool EmitFace(TxGL& gl, const Ttrlevel& level, const troom& room, const RoomFrame& f,
               const uint16_t (&corners)[N], uint16_t texture, bool textured) {
-  const size_t vertexCount = std::min<size_t>(room.numVertices, room.vertices8.size());
+  const size_t vertexCount = Held(room.numVertices, room.vertices8);
   for (uint16_t v : corners)
     if (v >= vertexCount) return false;
   std::array<float, 8> uv;
@@ -158,7 +159,7 @@ RoomDrawCounts DrawRoom(TxGL& gl, const Ttrlevel& level, int r, const ViewOption
   gl.SetBatch(options.wireframeRoom ? 1 : 0);
   frame = ComputeRoomFrame(room);
   gl.SetColorValue(0xFFFFFF);
-  const size_t rects = std::min<size_t>(room.numRectangles, room.rectangles10.size());
+  const size_t rects = Held(room.numRectangles, room.rectangles10);
   for (size_t n = 1; n <= rects; ++n) {
     const RoomRect10& q = room.rectangles10[n - 1];
     gl.SetTag(PickName{kPickRoomRectangle, uint16_t(n)}.Tag());
@@ -168,7 +169,7 @@ RoomDrawCounts DrawRoom(TxGL& gl, const Ttrlevel& level, int r, const ViewOption
       ++counts.skipped;
     }
   }
-  const size_t tris = std::min<size_t>(room.numTriangles, room.triangles8.size());
+  const size_t tris = Held(room.numTriangles, room.triangles8);
   for (size_t n = 1; n <= tris; ++n) {
     const RoomTri8& t = room.triangles8[n - 1];
     gl.SetTag(PickName{kPickRoomTriangle, uint16_t(n)}.Tag());

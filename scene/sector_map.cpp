@@ -70,7 +70,7 @@ QImage DrawSectorMap(const Session& session, int r) {
     }
 
   image.fill(Qt::black);
-  const size_t portals = std::min<size_t>(room->numPortals, room->portals.size());
+  const size_t portals = Held(room->numPortals, room->portals);
   for (int c = 1; c <= numX; ++c)
     for (int row = numZ; row >= 1; --row) {
       const Sector* s = sectorAt(c, row);
@@ -122,16 +122,16 @@ SectorCell FaceToSector(const troom& room, int kind, int n) {
   if (kind != kPickRoomRectangle && kind != kPickRoomTriangle) return cell;
   uint16_t idx[4];
   if (kind == kPickRoomRectangle) {
-    const size_t count = std::min<size_t>(room.numRectangles, room.rectangles10.size());
+    const size_t count = Held(room.numRectangles, room.rectangles10);
     if (n < 1 || size_t(n) > count) return cell;
     std::copy_n(room.rectangles10[size_t(n - 1)].vertices, 4, idx);
   } else {
-    const size_t count = std::min<size_t>(room.numTriangles, room.triangles8.size());
+    const size_t count = Held(room.numTriangles, room.triangles8);
     if (n < 1 || size_t(n) > count) return cell;
     std::copy_n(room.triangles8[size_t(n - 1)].vertices, 3, idx);
     idx[3] = idx[2];
   }
-  const size_t vertices = std::min<size_t>(room.numVertices, room.vertices8.size());
+  const size_t vertices = Held(room.numVertices, room.vertices8);
   float x[4], z[4];
   for (int k = 0; k < 4; ++k) {
     if (idx[k] >= vertices) return cell;
