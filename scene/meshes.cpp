@@ -170,12 +170,6 @@ double QuantisedYaw(uint16_t angle) {
 
 namespace {
 
-const ObjectTexture* ObjectTextureAt(const Ttrlevel& level, int t) {
-  return t >= 0 && size_t(t) < Held(level.numObjectTextures, level.objectTextures)
-             ? &level.objectTextures[size_t(t)]
-             : nullptr;
-}
-
 template <size_t N>
 bool InRange(const uint16_t (&v)[N], size_t count) {
   for (uint16_t i : v)
@@ -225,12 +219,10 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
     }
   };
   auto textured = [&](const uint16_t* idx, int n, uint16_t word) {
-    const int t = word & 0x0FFF;
-    const ObjectTexture* o = ObjectTextureAt(level, t);
-    if (!o) return;
-    const std::array<float, 8> uv = GetTextureUV(level, t);
-    gl.SetTexture(o->textile & 0x0FFF);
-    emitFace(idx, n, uv.data());
+    FaceTexture face;
+    if (!GetFaceTexture(level, word, face)) return;
+    gl.SetTexture(face.page);
+    emitFace(idx, n, face.uv.data());
   };
   for (const MeshRect& f : m.texturedRectangles)
     if (InRange(f.vertices, nv)) textured(f.vertices, 4, f.texture);

@@ -23,17 +23,17 @@ RoomFrame ComputeRoomFrame(const troom& room) {
   return f;
 }
 
+const ObjectTexture* ObjectTextureAt(const Ttrlevel& level, int t) {
+  return t >= 0 && size_t(t) < Held(level.numObjectTextures, level.objectTextures)
+             ? &level.objectTextures[size_t(t)]
+             : nullptr;
+}
+
 namespace {
 
 struct Corner {
   int xc, xp, yc, yp;
 };
-
-const ObjectTexture* TextureAt(const Ttrlevel& level, int t) {
-  return t >= 0 && size_t(t) < Held(level.numObjectTextures, level.objectTextures)
-             ? &level.objectTextures[size_t(t)]
-             : nullptr;
-}
 
 Corner CornerOf(const ObjectTexture& o, int k) {
   return Corner{o.corners[4 * k], o.corners[4 * k + 1], o.corners[4 * k + 2], o.corners[4 * k + 3]};
@@ -58,12 +58,12 @@ TextureBounds BoundsOf(const Corner (&c)[4], bool triangle) {
 }  // namespace
 
 bool IsTriangleTexture(const Ttrlevel& level, int t) {
-  const ObjectTexture* o = TextureAt(level, t);
+  const ObjectTexture* o = ObjectTextureAt(level, t);
   return o && IsTriangle(*o);
 }
 
 TextureBounds GetTextureBounds(const Ttrlevel& level, int t) {
-  const ObjectTexture* o = TextureAt(level, t);
+  const ObjectTexture* o = ObjectTextureAt(level, t);
   if (!o) return {};
   Corner c[4];
   for (int k = 0; k < 4; ++k) c[k] = CornerOf(*o, k);
@@ -72,7 +72,7 @@ TextureBounds GetTextureBounds(const Ttrlevel& level, int t) {
 
 std::array<float, 8> GetTextureUV(const Ttrlevel& level, int t) {
   std::array<float, 8> uv{};
-  const ObjectTexture* o = TextureAt(level, t);
+  const ObjectTexture* o = ObjectTextureAt(level, t);
   if (!o) return uv;
   const bool triangle = IsTriangle(*o);
   Corner c[4];
@@ -111,6 +111,15 @@ std::array<float, 8> GetTextureUV(const Ttrlevel& level, int t) {
   return uv;
 }
 
+bool GetFaceTexture(const Ttrlevel& level, uint16_t word, FaceTexture& out) {
+  const int t = word & 0x0FFF;
+  const ObjectTexture* o = ObjectTextureAt(level, t);
+  if (!o) return false;
+  out.page = o->textile & 0x0FFF;
+  out.uv = GetTextureUV(level, t);
+  return true;
+}
+
 namespace {
 
 // Emits one face of up to four corners; false when it names something
@@ -121,17 +130,9 @@ bool EmitFace(TxGL& gl, const Ttrlevel& level, const troom& room, const RoomFram
   const size_t vertexCount = Held(room.numVertices, room.vertices8);
   for (uint16_t v : corners)
     if (v >= vertexCount) return false;
-  std::array<float, 8> uv;
-  int32_t textureId = kTexturedRoomTexture;
-  if (textured) {
-    uv = {0, 0, 1, 0, 1, 1, 0, 1};
-  } else {
-    const int t = texture & 0x0FFF;
-    const ObjectTexture* o = TextureAt(level, t);
-    if (!o) return false;
-    uv = GetTextureUV(level, t);
-    textureId = o->textile & 0x0FFF;
-  }
+  FaceTexture face{kTexturedRoomTexture, {0, 0, 1, 0, 1, 1, 0, 1}};
+  if (!textured && !GetFaceTexture(level, texture, face)) return false;
+  const std::array<float, 8>& uv = face.uv;
   const double numX = room.numXSectors, numZ = room.numZSectors;
   TxGL::V p[N];
   for (size_t k = 0; k < N; ++k) {
@@ -139,7 +140,7 @@ bool EmitFace(TxGL& gl, const Ttrlevel& level, const troom& room, const RoomFram
     p[k] = TxGL::V{float(v.x / 1024.0 - numX / 2), float(f.offsetY - v.y / 1024.0),
                    float(numZ / 2 - v.z / 1024.0), uv[2 * k], uv[2 * k + 1]};
   }
-  gl.SetTexture(textureId);
+  gl.SetTexture(face.page);
   if constexpr (N == 4) {
     gl.Quad(p[0], p[1], p[2], p[3]);
   } else {

@@ -36,6 +36,18 @@ TextureBounds GetTextureBounds(const Ttrlevel& level, int t);
 // u, v of corners 0..3 of object texture t (all zero for an index out of range).
 std::array<float, 8> GetTextureUV(const Ttrlevel& level, int t);
 
+// Object texture t, or null when t is beyond the level's object textures.
+const ObjectTexture* ObjectTextureAt(const Ttrlevel& level, int t);
+
+// What a face's texture word draws: the page and the u, v of its corners.
+struct FaceTexture {
+  int32_t page = 0;
+  std::array<float, 8> uv{};
+};
+// The low 12 bits of the word name the object texture; false when it is out
+// of range (the face is not drawn).
+bool GetFaceTexture(const Ttrlevel& level, uint16_t word, FaceTexture& out);
+
 // Faces emitted by DrawRoom.
 struct RoomDrawCounts {
   int rectangles = 0, triangles = 0, skipped = 0;

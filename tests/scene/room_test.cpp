@@ -113,6 +113,31 @@ TEST(TextureUV, IndexOutOfRangeGivesZerosAndNoTriangle) {
   EXPECT_FALSE(IsTriangleTexture(level, 7));
 }
 
+TEST(FaceTexture, LowTwelveBitsNameTheTextureAndThePageKeepsTwelveBits) {
+  Ttrlevel level =
+      TextureLevel(kTR1, {1, 10, 1, 20, 255, 40, 1, 20, 255, 40, 255, 50, 1, 10, 255, 50});
+  AddObjectTexture(level, 0xF005, {1, 0, 1, 0, 255, 255, 1, 0, 255, 255, 255, 255, 1, 0, 255, 255});
+  level.numObjectTextures = 2;
+  FaceTexture face;
+  // Flag bits above the index are dropped: 0x8001 is texture 1.
+  ASSERT_TRUE(GetFaceTexture(level, 0x8001, face));
+  EXPECT_EQ(face.page, 5);
+  EXPECT_EQ(face.uv, GetTextureUV(level, 1));
+  ASSERT_TRUE(GetFaceTexture(level, 0x7000, face));
+  EXPECT_EQ(face.page, 0);
+  ExpectUV(face.uv, {11, 21, 39, 21, 39, 49, 11, 49});
+  EXPECT_EQ(ObjectTextureAt(level, 1), &level.objectTextures[1]);
+  // Beyond the stated count (the array holds more) or the array: refused.
+  level.numObjectTextures = 1;
+  FaceTexture untouched{42, {}};
+  EXPECT_FALSE(GetFaceTexture(level, 1, untouched));
+  EXPECT_EQ(untouched.page, 42);
+  EXPECT_EQ(ObjectTextureAt(level, 1), nullptr);
+  EXPECT_EQ(ObjectTextureAt(level, -1), nullptr);
+  level.numObjectTextures = 9;
+  EXPECT_FALSE(GetFaceTexture(level, 2, untouched));
+}
+
 Ttrlevel RoomLevel() {
   Ttrlevel level;
   level.LevelVersion = kTR1;
