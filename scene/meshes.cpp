@@ -487,7 +487,7 @@ bool DrawSpriteItem(TxGL& gl, const Ttrlevel& level, int objectId, double x, dou
   std::memcpy(&t, raw->raw, sizeof t);
   double u0, v0, u1, v1, left, top, right, bottom;
   if (level.LevelVersion < kTR4) {
-    // Pixel size held as size * 256 + 255; the sides are the world extents.
+    // Pixel size held as size * 256 - 1; the sides are the world extents.
     const int w = (t.width + 1) / 256, h = (t.height + 1) / 256;
     u0 = t.x / 255.0, v0 = t.y / 255.0;
     u1 = (t.x + w) / 255.0, v1 = (t.y + h) / 255.0;

@@ -1,8 +1,11 @@
 // The mesh walk, skins, frames and rotations, statics and items.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "level/messages.h"
 #include "scene/meshes.h"
@@ -512,6 +515,128 @@ TEST(DrawStatics, FormsByGenerationSelectionInWireframeAndDefinitions) {
     EXPECT_EQ(gl.Record(3).batch, 1);  // the selected static: wireframe and white
     EXPECT_EQ(gl.Record(3).red, 255);
     EXPECT_EQ(gl.Record(3).blue, 255);
+  }
+}
+
+// A sprite texture record as the files hold it (16 bytes): page word, x and y
+// bytes, width, height, left, top, right, bottom.
+SpriteTexture SpriteRecord(int tile, int x, int y, int width, int height, int left, int top,
+                           int right, int bottom) {
+  Words w;
+  w << tile << (x | (y << 8)) << width << height << left << top << right << bottom;
+  SpriteTexture t{};
+  std::memcpy(t.raw, w.w.data(), sizeof t.raw);
+  return t;
+}
+
+// A sprite sequence record (8 bytes): object id, minus the length, first texture.
+SpriteSequence SequenceRecord(int32_t objectId, int negativeLength, int offset) {
+  Words w;
+  w.Long(objectId);
+  w << negativeLength << offset;
+  SpriteSequence q{};
+  std::memcpy(q.raw, w.w.data(), sizeof q.raw);
+  return q;
+}
+
+// Item 0 (object 200) stands on a sprite sequence whose first texture is
+// `texture`; objects 201-204 have sequences that must be refused; object 5
+// has both a moveable and a sequence. Items 1..5 are 5, 201, 202, 203, 204.
+void AddSpriteItems(Ttrlevel& level, const SpriteTexture& texture) {
+  const SpriteTexture decoy = SpriteRecord(3, 1, 2, 255, 255, -9, -9, 9, 9);
+  level.spriteTextures = {decoy, texture, decoy};
+  level.numSpriteTextures = 2;  // the third is beyond the stated count
+  level.spriteSequences = {SequenceRecord(200, -1, 1),  SequenceRecord(201, 0, 1),
+                           SequenceRecord(202, 1, 1),   SequenceRecord(203, -1, 2),
+                           SequenceRecord(204, -1, -1), SequenceRecord(5, -1, 1)};
+  level.numSpriteSequences = int32_t(level.spriteSequences.size());
+  level.items1.resize(6);
+  level.items2.resize(6);
+  const int16_t ids[6] = {200, 5, 201, 202, 203, 204};
+  for (int i = 0; i < 6; ++i) {
+    level.items1[size_t(i)].objectId = ids[i];
+    level.items1[size_t(i)].x = 512;
+  }
+  level.items1[0].y = -1024, level.items1[0].z = 1024;
+  level.numItems = 6;
+}
+
+TEST(DrawItems, SpriteItemsByGenerationWithTheirRefusals) {
+  struct Case {
+    int version;
+    SpriteTexture texture;
+    int page;
+    int u0, v0, u1, v1;               // pixel bytes, over 255
+    double left, top, right, bottom;  // level units around the item's point
+  };
+  for (const Case& c : {
+           // Up to the third game: x, y and the size in pixels (held as
+           // size * 256 - 1: 80 x 32) give the corners; the sides are the
+           // extents in the level. The page drops the top bit.
+           Case{kTR1,
+                SpriteRecord(0x8006, 160, 176, 80 * 256 - 1, 32 * 256 - 1, -144, -64, 144, 48), 6,
+                160, 176, 240, 208, -144, -64, 144, 48},
+           // The fourth game: the sides are the corners in the page (16 x 20
+           // pixels); x, y and the sizes are not read. 512 units high on the
+           // item's point, as wide as the picture's proportion makes it.
+           Case{kTR4, SpriteRecord(0x801D, 7, 9, 0, 0, 126, 190, 142, 210), 29, 126, 190, 142, 210,
+                -256.0 * 16 / 20, -512, 256.0 * 16 / 20, 0},
+       }) {
+    ItemScene scene(c.version);
+    Ttrlevel& level = scene.s.level;
+    AddSpriteItems(level, c.texture);
+    EXPECT_TRUE(HasSpriteSequence(level, 200)) << c.version;
+    for (int id : {201, 202, 203, 204, 999}) EXPECT_FALSE(HasSpriteSequence(level, id)) << id;
+    const RoomFrame frame = ComputeRoomFrame(level.rooms[0]);
+    std::vector<int> missing;
+    ItemDrawContext context;
+    context.catalog = &scene.s.catalog;
+    const std::vector<uint16_t> all = {0, 1, 2, 3, 4, 5};
+    context.roomItems = &all;
+    context.selectedItem = 0;
+    context.missing = [&](int id) { missing.push_back(id); };
+    TxGL gl;
+    gl.Clear(-1);
+    gl.LoadIdentity();
+    const ItemDrawCounts counts = DrawItems(gl, scene.state.meshes, level, 0, context, frame);
+    EXPECT_EQ(counts.sprites, 1) << c.version;
+    EXPECT_EQ(counts.moveables, 1) << c.version;  // object 5: the moveable wins
+    EXPECT_EQ(counts.missing, 4) << c.version;
+    EXPECT_EQ(missing, (std::vector<int>{201, 202, 203, 204})) << c.version;
+    // Two quads each way round, in the item's plane and across it, then the
+    // moveable's triangle.
+    ASSERT_EQ(gl.Count(), 4 * 6 + 3u) << c.version;
+    const auto b = ItemBatches(gl);
+    EXPECT_EQ(b.at(0), std::make_pair(2, 0xFF0000));  // selected: red, batch 2
+    EXPECT_EQ(b.at(1), std::make_pair(0, 0xFFFFFF));
+    // The item's point: x 512, y -1024, z 1024.
+    const double ox = 0.5 + frame.offsetX, oy = -(1 + frame.offsetY), oz = -1 + frame.offsetZ;
+    std::set<std::tuple<bool, bool, bool>> corners;  // (across, at the right, at the top)
+    for (size_t i = 0; i < 24; ++i) {
+      const tvertex_record& r = gl.Record(i);
+      SCOPED_TRACE(testing::Message() << "version " << c.version << " record " << i);
+      EXPECT_EQ(r.textureId, c.page);
+      EXPECT_EQ(PickName::FromTag(r.tag), (PickName{kPickItem, 0}));
+      const bool across = i >= 12;
+      EXPECT_NEAR(across ? r.x : r.z, across ? ox : oz, 1e-5);
+      const double h = ((across ? r.z - oz : r.x - ox)) * 1000, y = (r.y - oy) * 1000;
+      const bool right = std::abs(h - c.right) < 0.05, top = std::abs(y - c.top) < 0.05;
+      EXPECT_TRUE(right || std::abs(h - c.left) < 0.05) << h;
+      EXPECT_TRUE(top || std::abs(y - c.bottom) < 0.05) << y;
+      EXPECT_NEAR(double(r.u), (right ? c.u1 : c.u0) / 255.0, 1e-6);
+      EXPECT_NEAR(double(r.v), (top ? c.v0 : c.v1) / 255.0, 1e-6);
+      corners.insert({across, right, top});
+    }
+    EXPECT_EQ(corners.size(), 8u) << c.version;
+    // The second quad of each pair winds the other way.
+    for (size_t q : {0u, 12u}) {
+      auto normal = [&](size_t i) {
+        const tvertex_record &p0 = gl.Record(i), &p1 = gl.Record(i + 1), &p2 = gl.Record(i + 2);
+        return Cross(Vec3{p1.x - p0.x, p1.y - p0.y, p1.z - p0.z},
+                     Vec3{p2.x - p0.x, p2.y - p0.y, p2.z - p0.z});
+      };
+      EXPECT_LT(Dot(normal(q), normal(q + 6)), 0) << c.version << " quad " << q;
+    }
   }
 }
 
