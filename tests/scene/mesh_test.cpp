@@ -372,7 +372,12 @@ TEST(DrawMesh, FlatFacesKeepTheirColourOnTheDefaultTexture) {
   EXPECT_EQ(gl.Record(0).blue, 30);
   EXPECT_EQ(gl.red, 255);  // the current colour comes back
   EXPECT_EQ(gl.green, 0);
-  // Mesh vertex 1 (100, -50, 10) at (0.1, 0.05, -0.01), y negated by the layer.
+  // A quad is emitted from its second corner: mesh vertex 1 (100, -50, 10)
+  // at (0.1, 0.05, -0.01) in the layer's input, y negated once more by it.
+  EXPECT_NEAR(gl.Record(0).x, 0.1, 1e-6);
+  EXPECT_NEAR(gl.Record(0).y, -0.05, 1e-6);
+  EXPECT_NEAR(gl.Record(0).z, -0.01, 1e-6);
+  // An entry beyond the list draws nothing.
   DrawMesh(gl, list, level, 5, 0, 0, 0, 0, 0.1, MeshColourMode::Current, 0xFFFFFF);
   EXPECT_EQ(gl.Count(), 6u);
 }
@@ -515,6 +520,70 @@ TEST(DrawStatics, FormsByGenerationSelectionInWireframeAndDefinitions) {
     EXPECT_EQ(gl.Record(3).batch, 1);  // the selected static: wireframe and white
     EXPECT_EQ(gl.Record(3).red, 255);
     EXPECT_EQ(gl.Record(3).blue, 255);
+  }
+}
+
+// Mesh vertices 1 (100, -50, 10) and 2 (200, -100, 20) of the one triangle,
+// relative to vertex 0 (0, 0, 0), which stands on the object's point: a
+// thousandth of a level unit, y kept pointing down as in the level, z
+// negated, then turned by the quantised yaw about the vertical.
+TEST(MeshPlacement, VerticesOfStaticsAndItemsAreScaledAndTurnedByTheirYaw) {
+  struct Case {
+    bool item;
+    uint16_t angle;
+    Vec3 v1, v2;
+  };
+  for (const Case c : {
+           Case{false, 0x0000, {0.1f, -0.05f, -0.01f}, {0.2f, -0.1f, -0.02f}},
+           // A quarter turn as the games count it (0x4000) brings the mesh's
+           // +z onto the level's +x: (100, 10) on the ground goes to (10, -100).
+           Case{false, 0x4000, {0.01f, -0.05f, 0.1f}, {0.02f, -0.1f, 0.2f}},
+           // 0xC000 is drawn with a yaw of 90 degrees: (100, 10) goes to (-10, 100).
+           Case{true, 0xC000, {-0.01f, -0.05f, -0.1f}, {-0.02f, -0.1f, -0.2f}},
+           Case{true, 0x8000, {-0.1f, -0.05f, 0.01f}, {-0.2f, -0.1f, 0.02f}},
+       }) {
+    ItemScene scene(kTR2);
+    Ttrlevel& level = scene.s.level;
+    troom& room = level.rooms[0];
+    const RoomFrame frame = ComputeRoomFrame(room);
+    TxGL gl;
+    gl.Clear(-1);
+    gl.LoadIdentity();
+    double px, py, pz;  // the object's point in the scene
+    if (c.item) {
+      Item1& it = level.items1[1];
+      it.x = 1536, it.y = -512, it.z = 2048;
+      it.angle[0] = uint8_t(c.angle & 0xFF), it.angle[1] = uint8_t(c.angle >> 8);
+      ItemDrawContext context;
+      context.catalog = &scene.s.catalog;
+      const std::vector<uint16_t> only = {1};
+      context.roomItems = &only;
+      EXPECT_EQ(DrawItems(gl, scene.state.meshes, level, 0, context, frame).moveables, 1);
+      px = 1.5 + frame.offsetX;
+    } else {
+      StaticMeshDef def{};
+      def.objectId = 40;
+      level.staticMeshes = {def};
+      level.numStaticMeshes = 1;
+      room.SetStaticCount(1);
+      room.statics20[0].objectId = 40;
+      room.statics20[0].x = 1024, room.statics20[0].y = -512, room.statics20[0].z = 2048;
+      room.statics20[0].rotation = c.angle;
+      EXPECT_EQ(DrawStatics(gl, scene.state.meshes, level, 0, -1, frame), 1);
+      px = 1 + frame.offsetX;
+    }
+    py = 0.5 + frame.offsetY, pz = -2 + frame.offsetZ;
+    ASSERT_EQ(gl.Count(), 3u) << c.angle;
+    const tvertex_record &o = gl.Record(0), &a = gl.Record(1), &b = gl.Record(2);
+    EXPECT_NEAR(o.x, px, 1e-5) << c.angle;
+    EXPECT_NEAR(o.y, -py, 1e-5) << c.angle;  // the layer negates y
+    EXPECT_NEAR(o.z, pz, 1e-5) << c.angle;
+    EXPECT_NEAR(a.x - o.x, c.v1.x, 1e-5) << c.angle;
+    EXPECT_NEAR(a.y - o.y, c.v1.y, 1e-5) << c.angle;
+    EXPECT_NEAR(a.z - o.z, c.v1.z, 1e-5) << c.angle;
+    EXPECT_NEAR(b.x - o.x, c.v2.x, 1e-5) << c.angle;
+    EXPECT_NEAR(b.y - o.y, c.v2.y, 1e-5) << c.angle;
+    EXPECT_NEAR(b.z - o.z, c.v2.z, 1e-5) << c.angle;
   }
 }
 
