@@ -26,6 +26,15 @@ void MeshHead(Words& w, int vertices) {
   for (int i = 0; i < vertices; ++i) w << 100 * i << -50 * i << 10 * i;
 }
 
+// Puts the words in as the level's mesh data and walks them.
+Tmesh_list Walk(Ttrlevel& level, const Words& w) {
+  level.meshData = w.w;
+  level.numMeshData = int32_t(w.w.size());
+  Tmesh_list list;
+  BuildMeshList(list, level);
+  return list;
+}
+
 TEST(MeshList, FirstGameWalkSkipsTwoBytesAfterMeshesOfTwoModFour) {
   Ttrlevel level;
   level.LevelVersion = kTR1;
@@ -41,12 +50,9 @@ TEST(MeshList, FirstGameWalkSkipsTwoBytesAfterMeshesOfTwoModFour) {
   // A third mesh with one coloured triangle (8 bytes).
   MeshHead(w, 3);
   w << 0 << 0 << 0 << 0 << 1 << 0 << 1 << 2 << 5;
-  level.meshData = w.w;
-  level.numMeshData = int32_t(w.w.size());
   level.meshPointers = {64, 0, 36, 999};
   level.numMeshPointers = 4;
-  Tmesh_list list;
-  BuildMeshList(list, level);
+  const Tmesh_list list = Walk(level, w);
   ASSERT_EQ(list.count, 3);
   EXPECT_EQ(list.entries[0].offset, 0);
   EXPECT_EQ(list.entries[1].offset, 36);
@@ -73,10 +79,7 @@ TEST(MeshList, FourthGameNegativeNormalCountReadsLightValues) {
   w << 0;
   MeshHead(w, 0);
   w << 0 << 0 << 0;
-  level.meshData = w.w;
-  level.numMeshData = int32_t(w.w.size());
-  Tmesh_list list;
-  BuildMeshList(list, level);
+  const Tmesh_list list = Walk(level, w);
   ASSERT_EQ(list.count, 2);
   EXPECT_EQ(list.entries[0].numNormals, -2);
   EXPECT_EQ(list.entries[0].lights, (std::vector<int16_t>{0x1111, 0x2222}));
@@ -96,10 +99,7 @@ TEST(MeshList, MeshesBeyondTheCapacitiesAreKeptEmptyAndTheWalkGoesOn) {
   if (w.Bytes() % 4) w << 0;
   MeshHead(w, 1);
   w << 0 << 0 << 0;
-  level.meshData = w.w;
-  level.numMeshData = int32_t(w.w.size());
-  Tmesh_list list;
-  BuildMeshList(list, level);
+  const Tmesh_list list = Walk(level, w);
   ASSERT_EQ(list.count, 2);
   EXPECT_TRUE(list.entries[0].overCapacity);
   EXPECT_TRUE(list.entries[0].vertices.empty());
@@ -355,10 +355,7 @@ TEST(DrawMesh, FlatFacesKeepTheirColourOnTheDefaultTexture) {
   Words w;
   MeshHead(w, 4);
   w << 0 << 0 << 0 << 1 << 0 << 1 << 2 << 3 << 0x0500 << 0;
-  level.meshData = w.w;
-  level.numMeshData = int32_t(w.w.size());
-  Tmesh_list list;
-  BuildMeshList(list, level);
+  const Tmesh_list list = Walk(level, w);
   TxGL gl;
   gl.Clear(-1);
   gl.LoadIdentity();
