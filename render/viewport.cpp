@@ -93,12 +93,15 @@ Matrix TGLViewport::WorldMatrix() const {
          Translation(float(translationX), float(translationY), float(translationZ));
 }
 
+void TGLViewport::BuildScene() {
+  if (!device || sceneBuilt != 0) return;
+  renderCallback();
+  sceneBuilt = 1;
+}
+
 void TGLViewport::Render() {
   if (!device) return;
-  if (sceneBuilt == 0) {
-    renderCallback();
-    sceneBuilt = 1;
-  }
+  BuildScene();
   if (panel) device->SetSurfaceSize(panel->Width(), panel->Height());
   if (camera) camera->UpdateView(device);
   projection = ProjectionMatrix();

@@ -80,6 +80,8 @@ class TGLViewport {
   void SetBackgroundColor(uint32_t colour);
   void SetCamera(TGLCamera* camera);
   void Rebuild();
+  // Runs the render callback unless the scene is built already; draws nothing.
+  void BuildScene();
   void Render();
   void FitView();
   // Asks the panel for a frame (or draws at once without one).

@@ -106,9 +106,10 @@ QImage OffscreenScene::RenderRoom(const Session& session, const ViewOptions& opt
   g->context.makeCurrent(&g->surface);
   g->fbo->bind();
   viewport.renderCallback = [&] { RenderScene(gl, session, options, state, batches, g->device); };
-  // As the room list does: rebuild, then centre on the room just drawn.
+  // As the room list does: rebuild (which gives the room's frame), centre on
+  // the room, then draw the one frame.
   viewport.sceneBuilt = 0;
-  viewport.Render();
+  viewport.BuildScene();
   CenterCameraBox(viewport, state.frame);
   viewport.Render();
   g->context.functions()->glFinish();

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 
@@ -345,6 +346,32 @@ TEST(VertexLayer, PickFindsTheNearestFacingTriangle) {
   EXPECT_EQ(tag[0], 8);
   EXPECT_FALSE(gl.Pick(v.viewport, 2, 2, tag));  // beside the triangles
   EXPECT_EQ(tag[0], 0);
+}
+
+TEST(Viewport, BuildSceneRunsTheCallbackOnceAndDrawsNothing) {
+  View v;
+  int callbacks = 0;
+  v.viewport.renderCallback = [&] {
+    ++callbacks;
+    v.gl.Clear(-1);
+    v.gl.LoadIdentity();
+    v.gl.Triangle(P(0, 0, 0), P(1, 0, 0), P(0, 1, 0));
+    v.gl.Sort();
+    v.gl.Build(v.batches, v.device);
+  };
+  v.device.Forget();
+  v.viewport.BuildScene();
+  v.viewport.BuildScene();
+  EXPECT_EQ(callbacks, 1);
+  EXPECT_EQ(v.viewport.sceneBuilt, 1);
+  for (const std::string& op : v.device.Ops())
+    EXPECT_TRUE(op != "Clear" && op != "BeginScene" && op != "DrawTriangles" && op != "Present")
+        << op;
+  // The frame that follows replays the built buffers.
+  v.viewport.Render();
+  EXPECT_EQ(callbacks, 1);
+  const std::vector<std::string> ops = v.device.Ops();
+  EXPECT_EQ(std::count(ops.begin(), ops.end(), "DrawTriangles"), 1);
 }
 
 TEST(Viewport, FrameSequence) {
