@@ -83,7 +83,7 @@ void RoomsPage::ShowRoom(const Ttrlevel& level, int r) {
     boxes[i]->setChecked(checks[i]);
   }
   QRadioButton* weather[] = {RadioButton9, RadioButton10, RadioButton11};
-  const int choice = WeatherChoice(WeatherWord(level.trcHeader));
+  const int choice = WeatherChoice(Weather(level));
   if (choice >= 0) {
     QSignalBlocker block(weather[choice]);
     weather[choice]->setChecked(true);

@@ -26,8 +26,6 @@ inline constexpr std::array<uint8_t, 4> kRoomFlagBits = {0x01, 0x08, 0x20, 0x80}
 // The weather radio button to check for a weather word: 0 "Normal",
 // 1 "Raining", 2 "Snowing"; -1 leaves them as they are.
 int WeatherChoice(uint16_t weatherWord);
-// The weather word of a level: the second 16-bit word of the TRC header.
-uint16_t WeatherWord(const uint8_t (&trcHeader)[32]);
 
 // "Column:<c> Row:<r>", the status bar's sector text.
 QString SectorStatus(int column, int row);
