@@ -247,6 +247,14 @@ void ItemsPage::FillLists(const Session& s) {
   ListBox2->addItems(entries);
 }
 
+void StaticMeshesPage::SelectRow(int row) {
+  {
+    QSignalBlocker block(ListBox4);
+    ListBox4->setCurrentRow(row);
+  }
+  ListBox4Click();
+}
+
 void ItemsPage::SelectRow(int row) {
   QSignalBlocker block(ListBox2);
   ListBox2->setCurrentRow(row);
