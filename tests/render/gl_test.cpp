@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QTest>
 
-#include "render/demo_scene.h"
 #include "render/demo_view.h"
 #include "render/gl_panel.h"
 #include "render/vertexlayer.h"
