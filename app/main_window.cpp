@@ -178,7 +178,6 @@ void TForm1::BuildLayout() {
 
 void TForm1::LoadHelperTextures() {
   ruvik::LoadHelperTextures(atlas, programFolder.toStdString());
-  gl.SetTexture(kTexturedRoomTexture);  // the layer's default texture
   if (levelSession.IsOpen()) BuildTextures(levelSession.level, atlas, 0);
   RebuildView();
 }
