@@ -178,7 +178,6 @@ void TForm1::BuildLayout() {
 
 void TForm1::LoadHelperTextures() {
   ruvik::LoadHelperTextures(atlas, programFolder.toStdString());
-  gl.SetTexture(kTexturedRoomTexture);  // the layer's default texture
   if (levelSession.IsOpen()) BuildTextures(levelSession.level, atlas, 0);
   RebuildView();
 }
@@ -403,13 +402,7 @@ void TForm1::ApplyChange(const Change& c) {
     items->SelectRow(s.selectedItem >= 0 ? s.selectedItem : fallback);
     items->ListBox2Click();
   }
-  if ((r & kRefreshStaticInfo) && c.staticIndex >= 0) {
-    {
-      QSignalBlocker block(statics->ListBox4);
-      statics->ListBox4->setCurrentRow(c.staticIndex);
-    }
-    statics->ListBox4Click();
-  }
+  if ((r & kRefreshStaticInfo) && c.staticIndex >= 0) statics->SelectRow(c.staticIndex);
   if (r & kRefreshOcbLabel) items->Label3->setText(QString::fromStdString(c.label));
   if (r & kRefreshScene) RebuildView();
   UpdateEditState();
@@ -571,17 +564,8 @@ void TForm1::Image1MouseDown(Qt::MouseButtons buttons, int x, int y) {
 
 void TForm1::ApplyClick(const ClickOutcome& o) {
   if (!o.handled) return;
-  if (o.item >= 0) {
-    items->SelectRow(o.item);
-    items->ListBox2Click();
-  }
-  if (o.staticMesh >= 0) {
-    {
-      QSignalBlocker block(statics->ListBox4);
-      statics->ListBox4->setCurrentRow(o.staticMesh);
-    }
-    statics->ListBox4Click();
-  }
+  if (o.item >= 0) SelectItem(o.item);
+  if (o.staticMesh >= 0) statics->SelectRow(o.staticMesh);
   if (o.sector.column >= 0) floorDataPage->ShowSector(o.floorData);
   if (o.mapChanged) UpdateMap();
   SetSectorStatus(QString::fromStdString(o.status));

@@ -83,7 +83,7 @@ void RoomsPage::ShowRoom(const Ttrlevel& level, int r) {
     boxes[i]->setChecked(checks[i]);
   }
   QRadioButton* weather[] = {RadioButton9, RadioButton10, RadioButton11};
-  const int choice = WeatherChoice(WeatherWord(level.trcHeader));
+  const int choice = WeatherChoice(Weather(level));
   if (choice >= 0) {
     QSignalBlocker block(weather[choice]);
     weather[choice]->setChecked(true);
@@ -245,6 +245,14 @@ void ItemsPage::FillLists(const Session& s) {
   entries.reserve(static_cast<qsizetype>(s.itemList.size()));
   for (const std::string& entry : s.itemList) entries << QString::fromStdString(entry);
   ListBox2->addItems(entries);
+}
+
+void StaticMeshesPage::SelectRow(int row) {
+  {
+    QSignalBlocker block(ListBox4);
+    ListBox4->setCurrentRow(row);
+  }
+  ListBox4Click();
 }
 
 void ItemsPage::SelectRow(int row) {

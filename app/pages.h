@@ -102,6 +102,8 @@ class StaticMeshesPage : public QWidget {
   explicit StaticMeshesPage(TForm1& form);
   // "Static Mesh#1" .. "Static Mesh#n" of a room.
   void FillList(int numStatics);
+  // Selects a row of the list and shows that static's boxes.
+  void SelectRow(int row);
 
   QListWidget* ListBox4;
   QToolButton *SpeedButton7, *SpeedButton8;

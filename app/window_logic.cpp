@@ -29,10 +29,6 @@ std::array<bool, 4> RoomFlagChecks(uint16_t flags) {
 
 int WeatherChoice(uint16_t word) { return word <= 2 ? word : -1; }
 
-uint16_t WeatherWord(const uint8_t (&trcHeader)[32]) {
-  return static_cast<uint16_t>(trcHeader[2] | (trcHeader[3] << 8));
-}
-
 QString SectorStatus(int column, int row) {
   return QStringLiteral("Column:%1 Row:%2").arg(column).arg(row);
 }

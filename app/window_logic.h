@@ -7,6 +7,8 @@
 #include <array>
 #include <cstdint>
 
+#include "inspector/edits.h"
+
 namespace ruvik {
 
 // The long part of a hint: the text after "|", or the whole hint.
@@ -19,15 +21,14 @@ QString ShortHint(const QString& hint);
 QStringList AddRecentFile(QStringList recent, const QString& path, int limit = 8);
 
 // "Water Enabled", "Sky Enabled", "Outdoor Enabled", "QuickSand Enabled"
-// from the low byte of a room's flags (bits 0x01, 0x08, 0x20, 0x80).
+// from the low byte of a room's flags.
 std::array<bool, 4> RoomFlagChecks(uint16_t flags);
-inline constexpr std::array<uint8_t, 4> kRoomFlagBits = {0x01, 0x08, 0x20, 0x80};
+inline constexpr std::array<uint8_t, 4> kRoomFlagBits = {kRoomFlagWater, kRoomFlagSky,
+                                                         kRoomFlagOutdoor, kRoomFlagQuicksand};
 
 // The weather radio button to check for a weather word: 0 "Normal",
 // 1 "Raining", 2 "Snowing"; -1 leaves them as they are.
 int WeatherChoice(uint16_t weatherWord);
-// The weather word of a level: the second 16-bit word of the TRC header.
-uint16_t WeatherWord(const uint8_t (&trcHeader)[32]);
 
 // "Column:<c> Row:<r>", the status bar's sector text.
 QString SectorStatus(int column, int row);

@@ -17,6 +17,7 @@
 #include "level/messages.h"
 #include "render/gl_panel.h"
 #include "render/textures.h"
+#include "tests/support/scratch_settings.h"
 
 namespace {
 
@@ -162,6 +163,7 @@ BENCHMARK(RoomSwitch)->UseManualTime()->Unit(benchmark::kMillisecond)->Iteration
 }  // namespace
 
 int main(int argc, char** argv) {
+  const ScratchSettings settings;  // the user's own settings stay as they are
   QApplication app(argc, argv);
   SetMessageHandler([](const std::string& text) { fprintf(stderr, "%s\n", text.c_str()); });
   benchmark::Initialize(&argc, argv);

@@ -24,6 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     again.LoadFromMemory(saved.data(), saved.size(), name);
   } catch (const ruvik::LevelError&) {
   } catch (const ruvik::FileError&) {
+  } catch (const ruvik::ZlibError&) {  // a container inflating past the bound
   }
   return 0;
 }

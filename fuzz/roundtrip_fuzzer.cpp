@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   } catch (const ruvik::FileError&) {
     return 0;
+  } catch (const ruvik::ZlibError&) {  // a container inflating past the bound
+    return 0;
   }
   const ruvik::Bytes saved = first.SaveToMemory(name);
   ruvik::Ttrlevel second;

@@ -174,7 +174,7 @@ class LevelReader {
     bool cut = false;
     size_t reportAt = 0;  // where its damage, if any, stands in the report
     Bytes out;
-    bool inflated = false;
+    InflateResult result = InflateResult::kDamaged;
     uint64_t hash = 0;
   };
 
@@ -347,11 +347,11 @@ void LevelReader::ChunkFields(PendingChunk& c) {
 void LevelReader::InflateChunks(std::vector<PendingChunk>& chunks) const {
   const uint8_t* data = f->Data();
   auto inflate = [data](PendingChunk& c) {
-    // The size field only seeds the output; InflateBuffer never grows past
-    // what a stream of this length can produce. A damaged stream keeps what
-    // was inflated before the damage.
-    c.inflated = InflateBuffer(data + c.streamAt, c.available, *c.size, c.out);
-    if (c.inflated && !c.cut && c.out.size() == *c.size)
+    // The size field only seeds the output; the inflate never grows past
+    // what a stream of this length can produce, nor past the bound. A
+    // damaged stream keeps what was inflated before the damage.
+    c.result = InflateBounded(data + c.streamAt, c.available, *c.size, kMaxInflatedContent, c.out);
+    if (c.result == InflateResult::kOk && !c.cut && c.out.size() == *c.size)
       c.hash = ContentHash(c.out.data(), c.out.size());
   };
   // The chunks are independent: this thread and one worker take them,
@@ -367,10 +367,22 @@ void LevelReader::InflateChunks(std::vector<PendingChunk>& chunks) const {
   });
   RunSideBySide(
       order.size(), [&](size_t k) { inflate(*order[k]); }, total >= kSideBySideFrom);
+  // A few megabytes of file may hold gigabytes of compressed zeros: no level
+  // extends that far.
+  uint64_t inflated = 0;
+  bool tooLarge = false;
+  for (const PendingChunk& c : chunks) {
+    inflated += c.out.size();
+    tooLarge = tooLarge || c.result == InflateResult::kTooLarge;
+  }
+  if (tooLarge || inflated > kMaxInflatedContent) {
+    throw LevelError("damaged level file: its compressed chunks inflate to more than " +
+                     std::to_string(kMaxInflatedContent >> 20) + " MiB, more than any level holds");
+  }
 }
 
 void LevelReader::TakeChunk(PendingChunk& c, size_t& inserted) {
-  const bool clean = c.inflated && !c.cut && c.out.size() == *c.size;
+  const bool clean = c.result == InflateResult::kOk && !c.cut && c.out.size() == *c.size;
   if (!clean && !c.cut) {
     shortRead = true;
     // Reported where reading the chunks in turn would have put it.

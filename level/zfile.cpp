@@ -177,12 +177,12 @@ void TZfile::LoadContent(const Bytes& raw) {
     const size_t available = std::min<size_t>(compressed, raw.size() - 12);
     containerStatedSize = uncompressed;
     const InflateResult result =
-        InflateBounded(raw.data() + 12, available, uncompressed, kMaxContainerContent, buffer);
+        InflateBounded(raw.data() + 12, available, uncompressed, kMaxInflatedContent, buffer);
     if (result == InflateResult::kTooLarge) {
       buffer = Bytes();
       size = capacity = position = 0;
       throw ZlibError("the \"ZLIB\" container inflates to more than " +
-                      std::to_string(kMaxContainerContent >> 20) +
+                      std::to_string(kMaxInflatedContent >> 20) +
                       " MiB, more than any level file holds");
     }
     containerDamaged = result == InflateResult::kDamaged || available < compressed ||

@@ -32,9 +32,10 @@ class ZlibError : public std::runtime_error {
 // chunk 4-6 % larger).
 constexpr int kCompressionLevel = 10;
 
-// The most a "ZLIB" container may inflate to: more than ten times the largest
-// level file of any of the games, with its chunks inflated.
-constexpr size_t kMaxContainerContent = size_t(256) << 20;
+// The most a "ZLIB" container, or the compressed chunks of one level
+// together, may inflate to: more than ten times the largest level file of any
+// of the games, with its chunks inflated.
+constexpr size_t kMaxInflatedContent = size_t(256) << 20;
 
 // Compresses a whole buffer into one zlib stream (header and Adler-32
 // trailer). Throws ZlibError.

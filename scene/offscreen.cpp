@@ -88,7 +88,6 @@ bool OffscreenScene::Create(int width, int height, std::string& error) {
   viewport.batchList = &batches;
   viewport.AttachPanel(g->panel.get());
   viewport.SetBackgroundColor(0x808000);
-  gl.DefaultTexture = kTexturedRoomTexture;
   return true;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/actions.h"
+#include "inspector/history.h"
 
 using namespace ruvik;
 
@@ -36,11 +37,11 @@ TEST(WindowLogic, RoomFlagChecksFromTheLowByte) {
 }
 
 TEST(WindowLogic, WeatherWordAndChoice) {
-  uint8_t header[32] = {};
-  header[2] = 2;
-  EXPECT_EQ(WeatherWord(header), 2);
-  header[3] = 1;
-  EXPECT_EQ(WeatherWord(header), 0x102);
+  Ttrlevel level;
+  level.trcHeader[2] = 2;
+  EXPECT_EQ(Weather(level), 2);
+  level.trcHeader[3] = 1;
+  EXPECT_EQ(Weather(level), 0x102);
   EXPECT_EQ(WeatherChoice(0), 0);
   EXPECT_EQ(WeatherChoice(1), 1);
   EXPECT_EQ(WeatherChoice(2), 2);

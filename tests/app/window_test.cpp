@@ -899,10 +899,12 @@ TEST(Window, StaticRoomAndHiddenPageEditsReachTheModel) {
   w->rooms->CheckBox11->click();
   EXPECT_EQ(room.flags & 0x01, (flags & 0x01) ^ 0x01);
   EXPECT_EQ(room.flags & ~0x01, flags & ~0x01);
+  const uint16_t weather = Weather(s.level);
   w->rooms->RadioButton10->click();
-  EXPECT_EQ(WeatherWord(s.level.trcHeader), 1);
+  EXPECT_EQ(Weather(s.level), 1);
   QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_EQ(WeatherWord(s.level.trcHeader) == 1, false);
+  EXPECT_EQ(Weather(s.level) == 1, false);
+  EXPECT_EQ(Weather(s.level), weather);
   QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(room.flags, flags);
   EXPECT_EQ(w->rooms->CheckBox11->isChecked(), (flags & 0x01) != 0);

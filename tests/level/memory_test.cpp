@@ -105,6 +105,31 @@ TEST(Memory, AChunkStatedFarAboveItsLengthGrowsOnlyWithItsData) {
   EXPECT_EQ(out, zeros);
 }
 
+TEST(Memory, ChunksOfCompressedZerosStopAtTheBoundWithAnError) {
+  // A TR4 file whose 32-bit textile chunk is a stream of 256 MiB and a byte
+  // of zeros (stated as 5000 bytes): refused as damaged, never inflated on.
+  const Bytes good = fixture::MakeLevel(kTR4);
+  const Bytes zeros = fixture::MakeZeroContainer(5000, kMaxInflatedContent + 1);
+  uint32_t packed;
+  std::memcpy(&packed, good.data() + 14, 4);
+  Bytes file(good.begin(), good.begin() + 10);
+  for (const uint32_t field : {5000u, static_cast<uint32_t>(zeros.size() - 12)})
+    for (int k = 0; k < 4; ++k) file.push_back(static_cast<uint8_t>(field >> (8 * k)));
+  file.insert(file.end(), zeros.begin() + 12, zeros.end());  // the stream, without its header
+  file.insert(file.end(), good.begin() + 18 + packed, good.end());
+  std::string error;
+  const size_t peak = allocation::PeakDuring([&] {
+    Ttrlevel l;
+    try {
+      LoadBytes(l, file, "zeros.tr4");
+    } catch (const LevelError& e) {
+      error = e.what();
+    }
+  });
+  EXPECT_NE(error.find("inflate to more than 256 MiB"), std::string::npos) << error;
+  EXPECT_LT(peak, 2 * kMaxInflatedContent);
+}
+
 TEST(Memory, RandomKilobyteFilesStaySmall) {
   std::mt19937 rng(7);
   size_t worst = 0;

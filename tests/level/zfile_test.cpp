@@ -233,7 +233,7 @@ TEST(ZFile, ContainerInflatesNoFurtherThanAnyLevelExtends) {
   EXPECT_TRUE(g.wasContainer);
   // The header states 5000 bytes: the one-shot inflate finds more and hands
   // over to the streaming one, which stops at the bound.
-  const Bytes file = fixture::MakeZeroContainer(5000, kMaxContainerContent + 1);
+  const Bytes file = fixture::MakeZeroContainer(5000, kMaxInflatedContent + 1);
   try {
     g.OpenMemory(file.data(), file.size());  // over content already held
     FAIL() << "no error";

@@ -5,7 +5,7 @@
 #include <QImage>
 #include <QTest>
 
-#include "render/demo_scene.h"
+#include "render/demo_view.h"
 #include "render/gl_panel.h"
 #include "render/vertexlayer.h"
 
@@ -134,26 +134,12 @@ TEST(GL, WhatIsDrawnIsWhatPickFinds) {
 // The demonstration window as a user starts it: shown, its first frame
 // drawn by the window system's paint, then read back from the panel.
 TEST(GL, ShownDemoPanelShowsItsScene) {
-  Td3dTexture_buffer atlas;
-  TGLViewport viewport;
-  TGLCamera camera;
-  TxGL gl;
-  TVertexBuffer_array batches;
-  PrepareDemoBatches(batches);
-  viewport.SetCamera(&camera);
-  viewport.batchList = &batches;
-  viewport.SetBackgroundColor(0x808000);
-  GLPanel panel(viewport, atlas);
+  DemoView view;
+  GLPanel& panel = view.Panel();
   panel.resize(640, 480);
-  QObject::connect(&panel, &GLPanel::deviceReady, [&] { AddDemoTexture(atlas); });
-  int built = 0;
-  viewport.renderCallback = [&] {
-    BuildDemoScene(gl, batches, *viewport.Device());
-    ++built;
-  };
   panel.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
-  ASSERT_TRUE(QTest::qWaitFor([&] { return built > 0; }, 5000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return view.ScenesBuilt() > 0; }, 5000));
   const QImage f = panel.grabFramebuffer();
   int checker = 0, triangle = 0, cube = 0, background = 0;
   for (int y = 0; y < f.height(); ++y)
@@ -173,7 +159,7 @@ TEST(GL, ShownDemoPanelShowsItsScene) {
   EXPECT_GT(background, 100000);
   // The first frame drew the scene once; a mouse move draws a frame, no rebuild.
   QTest::mouseMove(&panel, QPoint(10, 10));
-  EXPECT_EQ(built, 1);
+  EXPECT_EQ(view.ScenesBuilt(), 1);
 }
 
 }  // namespace

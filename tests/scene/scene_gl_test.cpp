@@ -34,7 +34,6 @@ struct View {
   explicit View(const std::string& file) {
     EXPECT_EQ(session.Open(file, RUVIK_CATALOG), 0);
     PrepareSceneBatches(batches);
-    gl.DefaultTexture = kTexturedRoomTexture;
     viewport.SetCamera(&camera);
     viewport.batchList = &batches;
     viewport.SetBackgroundColor(0x808000);
