@@ -1,0 +1,132 @@
+// render: a room drawn offscreen into a PNG picture.
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level/messages.h"
+#include "scene/helper_images.h"
+#include "scene/offscreen.h"
+#include "tools/cli_common.h"
+
+namespace ruvik::cli {
+namespace {
+
+struct RenderRequest {
+  std::string level, out, allRooms, size = "800x600";
+  int room = -1, selectItem = -1;
+  ViewOptions options;
+};
+
+// Draws one room as the window shows it after "Center Camera" into a PNG, or
+// every room into a folder with --all-rooms.
+int Render(const RenderRequest& q, const std::string& catalog, char* program) {
+  int width = 0, height = 0;
+  char tail = 0;
+  if (std::sscanf(q.size.c_str(), "%dx%d%c", &width, &height, &tail) != 2 || width < 1 ||
+      height < 1 || width > 8192 || height > 8192) {
+    std::cerr << "ruvikinspect-cli: render: --size takes WIDTHxHEIGHT, 1 to 8192 each\n";
+    return kUsage;
+  }
+  if (q.allRooms.empty() == q.out.empty()) {
+    std::cerr << "ruvikinspect-cli: render needs --out FILE.png (with --room) or --all-rooms DIR\n";
+    return kUsage;
+  }
+  Session s;
+  const int opened = OpenSession(s, q.level, catalog);
+  if (!Loaded(opened)) return opened;
+  if (q.allRooms.empty() && (q.room < 0 || q.room >= s.level.numRooms)) {
+    std::cerr << "ruvikinspect-cli: render: no room " << q.room << " (the level has "
+              << s.level.numRooms << " rooms)\n";
+    return kUsage;
+  }
+  if (q.selectItem >= 0 && s.SelectItem(q.selectItem) < 0 && s.selectedItem != q.selectItem) {
+    std::cerr << "ruvikinspect-cli: render: no item " << q.selectItem << "\n";
+    return kUsage;
+  }
+  // Without any display the window system cannot start: use the offscreen one,
+  // which says plainly whether it can draw.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  int argc = 1;
+  char* argv[] = {program, nullptr};
+  QGuiApplication app(argc, argv);
+  OffscreenScene scene;
+  std::string error;
+  if (!scene.Create(width, height, error)) {
+    std::cerr << "ruvikinspect-cli: render: " << error
+              << "; run it with a display, for example under xvfb-run\n";
+    return kNoOpenGL;
+  }
+  const MessageHandler old = SetMessageHandler(
+      [](const std::string& text) { std::cerr << "ruvikinspect-cli: " << text << "\n"; });
+  scene.OpenLevel(s, ProgramFolder());
+  std::vector<int> rooms;
+  if (q.allRooms.empty()) {
+    rooms.push_back(q.room);
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(q.allRooms, ec);
+    for (int r = 0; r < s.level.numRooms; ++r) rooms.push_back(r);
+  }
+  SceneCounts total;
+  int written = 0, failed = 0;
+  for (int r : rooms) {
+    const int item = s.selectedItem;
+    s.SelectRoom(r);
+    s.selectedItem = item;
+    const QImage picture = scene.RenderRoom(s, q.options);
+    const SceneCounts& c = scene.State().counts;
+    total.rectangles += c.rectangles;
+    total.triangles += c.triangles;
+    total.skippedFaces += c.skippedFaces;
+    total.statics += c.statics;
+    total.moveables += c.moveables;
+    total.sprites += c.sprites;
+    total.missing += c.missing;
+    char name[32];
+    std::snprintf(name, sizeof name, "room_%03d.png", r);
+    const std::string file =
+        q.allRooms.empty() ? q.out : (std::filesystem::path(q.allRooms) / name).string();
+    if (picture.isNull() || !picture.save(QString::fromStdString(file), "PNG")) {
+      std::cerr << "ruvikinspect-cli: render: cannot write " << file << "\n";
+      ++failed;
+    } else {
+      ++written;
+    }
+  }
+  SetMessageHandler(old);
+  std::cout << "rendered " << written << " of " << rooms.size() << " rooms: " << total.rectangles
+            << " rectangles, " << total.triangles << " triangles, " << total.statics << " statics, "
+            << total.moveables + total.sprites << " items (" << total.sprites << " as sprites), "
+            << total.missing << " missing objects, " << total.skippedFaces << " faces skipped\n";
+  return failed ? kCannotWrite : opened;
+}
+
+}  // namespace
+
+void AddRenderCommand(Commands& c) {
+  auto rq = std::make_shared<RenderRequest>();
+  const std::string& catalog = c.catalog();
+  char* program = c.program();
+  auto* render =
+      c.Add("render", "Draw a room as the 3D view shows it (camera centred) into a PNG picture",
+            [rq, &catalog, program] { return Render(*rq, catalog, program); });
+  render->add_option("LEVEL", rq->level, "Level file")->required();
+  render->add_option("--room", rq->room, "Room number");
+  render->add_option("--out", rq->out, "PNG file to write");
+  render->add_option("--all-rooms", rq->allRooms, "Write room_NNN.png of every room into DIR");
+  render->add_option("--size", rq->size, "Picture size WIDTHxHEIGHT (default 800x600)");
+  render->add_flag("--wireframe-room", rq->options.wireframeRoom, "Room in wireframe");
+  render->add_flag("--wireframe-objects", rq->options.wireframeObjects, "Items in wireframe");
+  render->add_flag("--textured-room", rq->options.texturedRoom, "Room faces with the helper image");
+  render->add_flag("--hide-items", rq->options.hideItems, "No items");
+  render->add_flag("--hide-statics", rq->options.hideStaticMesh, "No static meshes");
+  render->add_option("--select-item", rq->selectItem, "Combined item index drawn as selected");
+}
+
+}  // namespace ruvik::cli
