@@ -109,6 +109,7 @@ void TForm1::FormCreate(bool openGL) {
       Panel1MouseDown(e->buttons(), p.x(), p.y());
     });
     GroupBox3->setParent(glPanel);
+    GroupBox3->SetPicture(QImage(GroupBox3->Picture()));  // sized to its new parent
   }
   // The window sees key presses before its controls.
   QApplication::instance()->installEventFilter(this);
@@ -584,6 +585,12 @@ void TForm1::ShowSector(int column, int row) {
   s.selectedColumn = column;
   s.selectedRow = row;
   UpdateMap();
+  // A long room's map scrolls: the selected cell comes into sight.
+  if (s.selectedRoom >= 0) {
+    const int numZ = s.level.rooms[s.selectedRoom].numZSectors;
+    GroupBox3->EnsureVisible(1 + kSectorPitch * (column - 1) + 6,
+                             1 + kSectorPitch * (numZ - row) + 6);
+  }
   SetSectorStatus(SectorStatus(column, row));
   floorDataPage->ShowSector(s.SectorFloorData(column, row));
 }
