@@ -12,6 +12,7 @@ packages=(
   qt6-base-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   libdeflate-dev libxxhash-dev clang-format
   xvfb xauth
+  help2man
 )
 
 missing=()
