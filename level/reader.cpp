@@ -33,33 +33,7 @@ bool LevelReader::Run() {
   Header();
   Rooms();
   Sections();
-  if (code == kTRC) {
-    // Bytes between the last section and the samples are kept as they are.
-    const uint32_t end = f->Position();
-    const uint32_t sound = std::min(soundPosition, f->Size());
-    if (soundPosition > f->Size()) {
-      shortRead = true;
-      if (!endReported) {
-        const uint32_t levelDataAt = soundPosition - lv.levelDataSize;  // after its size fields
-        Report(DamageEntry::Kind::kCut, "level data", "bytes", lv.levelDataSize,
-               f->Size() - std::min(f->Size(), levelDataAt), levelDataAt);
-      }
-      endReported = true;
-    }
-    section = "samples";
-    lv.trcPadding.assign(f->Data() + end, f->Data() + std::max(end, sound));
-    f->Seek(sound);
-    lv.numSamples = Get<uint32_t>();
-    lv.sampleDataSize = f->Remaining();
-    lv.SampleData.assign(f->Data() + f->Position(), f->Data() + f->Size());
-    f->Seek(f->Size());
-  } else if (code == kTR4) {
-    lv.levelDataTail.assign(f->Data() + f->Position(), f->Data() + f->Size());
-    f->Seek(f->Size());
-  } else if (f->Remaining() > 0) {
-    Report(DamageEntry::Kind::kExtraBytes, "end of the file", "bytes", 0, f->Remaining(),
-           f->Position());
-  }
+  LevelDataEnd();
   return !shortRead && lv.damage.empty();
 }
 
@@ -90,10 +64,9 @@ void LevelReader::Header() {
   Chunks();
   if (code == kTR4) {
     section = "samples";
+    const uint32_t countAt = f->Position();
     lv.numSamples = Get<uint32_t>();
-    lv.sampleDataSize = f->Remaining();
-    lv.SampleData.assign(f->Data() + f->Position(), f->Data() + f->Size());
-    f->Seek(f->Size());
+    Samples(countAt);
     // The rest of the level is read from the inflated level data.
     endReported = false;
     levelData.buffer = std::move(levelDataBytes);
@@ -109,6 +82,9 @@ void LevelReader::Header() {
     Raw(lv.trcHeader, sizeof lv.trcHeader);
     lv.levelDataSize = Get<uint32_t>();
     lv.levelDataSizeCompressed = Get<uint32_t>();
+    levelDataAt = f->Position();
+    // The games write both fields alike; one that differs is kept as read.
+    lv.levelDataSizeCompressedKept = lv.levelDataSizeCompressed != lv.levelDataSize;
     soundPosition = static_cast<uint32_t>(
         std::min<uint64_t>(uint64_t(f->Position()) + lv.levelDataSize, 0xFFFFFFFFu));
     Raw(lv.unusedHeader, 4);

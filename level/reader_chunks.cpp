@@ -21,8 +21,10 @@ void LevelReader::Chunks() {
   };
   chunks[0] = chunk("32-bit textile chunk", lv.textiles32Size, lv.textiles32SizeCompressed,
                     lv.textiles32Packed, lv.textiles32);
+  chunks[0].page = 256 * 256 * 4;
   chunks[1] = chunk("16-bit textile chunk", lv.textiles16Size, lv.textiles16SizeCompressed,
                     lv.textiles16Packed, lv.textiles16);
+  chunks[1].page = 256 * 256 * 2;
   chunks[2] = chunk("misc textile chunk", lv.texturesMiscSize, lv.texturesMiscSizeCompressed,
                     lv.texturesMiscPacked, lv.texturesMisc);
   if (code == kTR4) {
@@ -68,8 +70,8 @@ void LevelReader::InflateChunks(std::vector<PendingChunk>& chunks) const {
     // what a stream of this length can produce, nor past the bound. A
     // damaged stream keeps what was inflated before the damage.
     c.result = InflateBounded(data + c.streamAt, c.available, *c.size, kMaxInflatedContent, c.out);
-    if (c.result == InflateResult::kOk && !c.cut && c.out.size() == *c.size)
-      c.hash = ContentHash(c.out.data(), c.out.size());
+    c.inflated = c.out.size();
+    if (c.result == InflateResult::kOk && !c.cut) c.hash = ContentHash(c.out.data(), c.out.size());
   };
   // The chunks are independent: this thread and one worker take them,
   // largest first.
@@ -99,32 +101,43 @@ void LevelReader::InflateChunks(std::vector<PendingChunk>& chunks) const {
 }
 
 void LevelReader::TakeChunk(PendingChunk& c, size_t& inserted) {
-  const bool clean = c.result == InflateResult::kOk && !c.cut && c.out.size() == *c.size;
-  if (!clean && !c.cut) {
+  // Damage is reported where reading the chunks in turn would have put it.
+  auto report = [&](DamageEntry::Kind kind, uint64_t stated, uint64_t held) {
     shortRead = true;
-    // Reported where reading the chunks in turn would have put it.
     DamageEntry e;
-    e.kind = DamageEntry::Kind::kDamagedChunk;
+    e.kind = kind;
     e.section = c.what;
     e.unit = "bytes";
-    e.stated = *c.size;
-    e.held = c.out.size();
+    e.stated = stated;
+    e.held = held;
     e.offset = c.at;
-    DamageReport& report = lv.damage;
-    if (report.entries.size() < DamageReport::kMaxEntries) {
-      report.entries.insert(
-          report.entries.begin() + static_cast<std::ptrdiff_t>(c.reportAt + inserted),
-          std::move(e));
+    DamageReport& r = lv.damage;
+    if (r.entries.size() < DamageReport::kMaxEntries) {
+      r.entries.insert(r.entries.begin() + static_cast<std::ptrdiff_t>(c.reportAt + inserted),
+                       std::move(e));
       ++inserted;
     } else {
-      ++report.dropped;
+      ++r.dropped;
     }
+  };
+  // The stream inflated to its end without an error: it is kept and written
+  // again while its content is unchanged, even when the size field disagrees
+  // with what it holds (that field is then written back as read too).
+  const bool whole = c.result == InflateResult::kOk && !c.cut;
+  const bool clean = whole && c.out.size() == *c.size;
+  if (!clean && !c.cut) report(DamageEntry::Kind::kDamagedChunk, *c.size, c.out.size());
+  if (c.page != 0 && whole && c.out.size() % c.page != 0) {
+    report(DamageEntry::Kind::kPartialTextile, c.out.size(), c.page);
+  }
+  if (c.page != 0 && c.out.size() % c.page != 0) {
+    // A textile the chunk holds only in part is completed with zeros, so
+    // that it is shown and saved as a whole textile.
+    c.out.resize((c.out.size() / c.page + 1) * c.page, 0);
   }
   PackedChunk& packed = *c.packed;
   packed = PackedChunk();
-  if (clean) {
-    // Kept so that an unchanged chunk is written back as it was; the file's
-    // bytes are attached to it when the load is complete.
+  if (whole && c.out.size() == c.inflated) {
+    // The file's bytes are attached to it when the load is complete.
     packed.offset = c.streamAt;
     packed.length = c.available;
     packed.statedSize = *c.size;
@@ -133,6 +146,36 @@ void LevelReader::TakeChunk(PendingChunk& c, size_t& inserted) {
   }
   *c.size = static_cast<uint32_t>(c.out.size());
   *c.target = std::move(c.out);
+}
+
+void LevelReader::Samples(uint32_t countAt) {
+  // The rest of the file: `numSamples` records, each its uncompressed and
+  // compressed sizes and the compressed bytes, then whatever the file holds
+  // after them (some level editors leave bytes there). Only a count whose
+  // records run past the end of the file is damage.
+  const bool countRead = uint64_t(countAt) + 4 <= f->Size();
+  lv.sampleDataSize = f->Remaining();
+  lv.SampleData.assign(f->Data() + f->Position(), f->Data() + f->Size());
+  f->Seek(f->Size());
+  if (!countRead || endReported) return;
+  const Bytes& d = lv.SampleData;
+  uint64_t at = 0;
+  uint32_t held = 0;
+  while (held < lv.numSamples && at + 8 <= d.size()) {
+    uint32_t compressed;
+    std::memcpy(&compressed, d.data() + at + 4, 4);
+    if (at + 8 + compressed > d.size()) break;
+    at += 8 + uint64_t(compressed);
+    ++held;
+  }
+  if (held < lv.numSamples) {
+    shortRead = true;
+    Report(DamageEntry::Kind::kCut, "samples", "samples", lv.numSamples, held, countAt);
+    endReported = true;
+    // Cut to the samples the file holds; the bytes of a sample cut short
+    // stay in the sample data.
+    lv.numSamples = held;
+  }
 }
 
 }  // namespace ruvik

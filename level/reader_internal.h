@@ -23,6 +23,13 @@ namespace ruvik {
 constexpr uint64_t kAllocationAllowance = 16ull << 20;
 constexpr uint64_t kAllocationPerFileByte = 16;
 
+// The zero bytes that end the inflated level data of fourth-game levels
+// (the games' own levels and the level editor's have 6).
+constexpr uint32_t kTr4LevelDataPadding = 6;
+
+// The 2-byte separator that may end a fifth-game room after its last vertex.
+constexpr uint32_t kTrcRoomEndSeparator = 2;
+
 // More sectors than any room of the games has (rooms are at most a few
 // dozen sectors wide).
 constexpr uint32_t kMaxPlausibleSectors = 64 * 64;
@@ -143,7 +150,9 @@ class LevelReader {
     uint32_t available = 0;  // the stream bytes the file holds
     bool cut = false;
     size_t reportAt = 0;  // where its damage, if any, stands in the report
+    uint32_t page = 0;    // textile chunks: the bytes of one textile
     Bytes out;
+    size_t inflated = 0;  // what the stream gave (`out` may then be completed)
     InflateResult result = InflateResult::kDamaged;
     uint64_t hash = 0;
   };
@@ -153,6 +162,8 @@ class LevelReader {
   void ChunkFields(PendingChunk& c);
   void InflateChunks(std::vector<PendingChunk>& chunks) const;
   void TakeChunk(PendingChunk& c, size_t& inserted);
+  void Samples(uint32_t countAt);
+  void LevelDataEnd();
   void Rooms();
   void Room(troom& r);
   void Sectors(troom& r, const std::string& name);
@@ -167,6 +178,7 @@ class LevelReader {
   int32_t code;
   uint64_t budget;
   uint32_t soundPosition = 0;      // TRC
+  uint32_t levelDataAt = 0;        // TRC: where the level data starts (after its size fields)
   std::string section = "header";  // where reads are, for the report
   bool endReported = false;        // the report already says where the file ends
 };

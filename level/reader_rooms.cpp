@@ -35,6 +35,7 @@ void LevelReader::Rooms() {
 
 void LevelReader::Room(troom& r) {
   const std::string& name = section;
+  const uint32_t start = f->Position();
   r.x = Get<int32_t>();
   r.z = Get<int32_t>();
   r.yBottom = Get<int32_t>();
@@ -83,6 +84,17 @@ void LevelReader::Room(troom& r) {
   Check(n, 4, "room sprite");
   r.SetSpriteCount(n);
   Records(r.sprites);
+
+  // The games read the room's geometry by its data size: one that
+  // disagrees with the records is reported (and kept on an unedited save).
+  r.dataWordsFromRecords = (r.numVertices * (tr1 ? 8u : 12u) + r.numRectangles * 10u +
+                            r.numTriangles * 8u + r.numSprites * 4u + 8) /
+                           2;
+  if (r.numDataWords != r.dataWordsFromRecords && !endReported) {
+    shortRead = true;
+    Report(DamageEntry::Kind::kMismatch, name + " data size", "words", r.numDataWords,
+           r.dataWordsFromRecords, start + 16);
+  }
 
   n = count16(32, "portals");
   Check(n, 32, "portal");
@@ -280,6 +292,12 @@ void LevelReader::TrcRoom(troom& r, const std::string& name) {
     shortRead = true;
     Report(DamageEntry::Kind::kRoomOverlap, name, "bytes", r.roomDataSize, contentEnd - start - 8,
            start);
+  } else if (end > contentEnd + kTrcRoomEndSeparator) {
+    // The layers end well before the room does: a layer's counts, or the
+    // layer count, disagree with the room's data.
+    shortRead = true;
+    Report(DamageEntry::Kind::kMismatch, name + " data size", "bytes", r.roomDataSize,
+           contentEnd - start - 8, start + 4);
   }
   if (end > contentEnd) {
     r.trailing.assign(f->Data() + contentEnd, f->Data() + std::min<uint64_t>(end, f->Size()));

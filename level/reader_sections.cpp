@@ -179,4 +179,55 @@ void LevelReader::Sections() {
   Section32(l.sampleIndices, &Ttrlevel::SetSampleIndexCount, "sample indices");
 }
 
+void LevelReader::LevelDataEnd() {
+  if (code == kTRC) {
+    // The sections end a few 0xCD separator bytes before the stated end of
+    // the level data; the samples follow it.
+    const uint32_t end = f->Position();
+    const uint32_t sound = std::min(soundPosition, f->Size());
+    const uint32_t sizeAt = levelDataAt - 8;
+    bool sizeAgrees = true;
+    if (soundPosition > f->Size()) {
+      shortRead = true;
+      if (!endReported) {
+        Report(DamageEntry::Kind::kCut, "level data", "bytes", lv.levelDataSize,
+               f->Size() - std::min(f->Size(), levelDataAt), levelDataAt);
+      }
+      endReported = true;
+    } else if (end > soundPosition || std::any_of(f->Data() + end, f->Data() + sound,
+                                                  [](uint8_t b) { return b != 0xCD; })) {
+      shortRead = true;
+      sizeAgrees = false;
+      Report(DamageEntry::Kind::kMismatch, "level data size", "bytes", lv.levelDataSize,
+             end - levelDataAt, sizeAt);
+    }
+    if (sizeAgrees && lv.levelDataSizeCompressedKept && !endReported) {
+      Report(DamageEntry::Kind::kFieldsDisagree, "level data size compressed", "bytes",
+             lv.levelDataSizeCompressed, lv.levelDataSize, sizeAt + 4);
+    }
+    section = "samples";
+    lv.trcPadding.assign(f->Data() + std::min(end, sound), f->Data() + sound);
+    f->Seek(sound);
+    const uint32_t countAt = f->Position();
+    lv.numSamples = Get<uint32_t>();
+    if (soundPosition <= f->Size()) Samples(countAt);
+    f->Seek(f->Size());
+  } else if (code == kTR4) {
+    const uint32_t at = f->Position();
+    const uint32_t tail = f->Remaining();
+    lv.levelDataTail.assign(f->Data() + at, f->Data() + f->Size());
+    f->Seek(f->Size());
+    const bool padding = tail <= kTr4LevelDataPadding &&
+                         std::all_of(lv.levelDataTail.begin(), lv.levelDataTail.end(),
+                                     [](uint8_t b) { return b == 0; });
+    if (!padding && !endReported) {
+      shortRead = true;
+      Report(DamageEntry::Kind::kUnexplainedBytes, "level data", "bytes", 0, tail, at);
+    }
+  } else if (f->Remaining() > 0) {
+    Report(DamageEntry::Kind::kExtraBytes, "end of the file", "bytes", 0, f->Remaining(),
+           f->Position());
+  }
+}
+
 }  // namespace ruvik
