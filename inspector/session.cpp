@@ -98,6 +98,8 @@ void Session::RebuildItemLists() {
   }
 }
 
+void Session::FloorDataChanged() { floorData = DecodeFloorData(level); }
+
 void Session::SelectRoom(int room) {
   selectedRoom = room >= 0 && room < level.numRooms ? room : -1;
   selectedColumn = selectedRow = -1;

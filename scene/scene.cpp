@@ -47,7 +47,7 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
     context.missing = [&state](int objectId) {
       // Once per object id per level: every click rebuilds.
       if (state.reportedMissing.insert(objectId).second)
-        ShowMessage("Object ID" + std::to_string(objectId) + " is missing.");
+        ShowMessage("Object ID " + std::to_string(objectId) + " is missing.");
     };
     const ItemDrawCounts items = DrawItems(gl, state.meshes, level, r, context, state.frame);
     counts.moveables = items.moveables;

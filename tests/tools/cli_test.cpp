@@ -49,6 +49,12 @@ class CliTest : public ::testing::Test {
   }
 };
 
+TEST_F(CliTest, VersionFlag) {
+  const CliRun r = Cli("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ruvikinspect-cli " RUVIK_VERSION "\n");
+}
+
 TEST_F(CliTest, InfoExitCodes) {
   const std::string level = Write("a.tr4", fixture::MakeLevel(6));
   CliRun r = Cli("info " + level);
