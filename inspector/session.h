@@ -9,6 +9,7 @@
 
 #include "inspector/floordata.h"
 #include "inspector/history.h"
+#include "inspector/relations.h"
 #include "inspector/texts.h"
 #include "level/catalog.h"
 #include "level/trlevel.h"
@@ -42,6 +43,8 @@ class Session {
   ObjectCatalog catalog{};
   CatalogStatus catalogStatus;
   FloorData floorData;
+  // What the triggers of `floorData` name, and the sectors that use them.
+  RelationIndex relations;
   std::vector<titems_rec> roomItemLists;
   std::vector<std::string> roomList;      // "Room #n"
   std::vector<std::string> itemList;      // "<name>.-<combined index>"
