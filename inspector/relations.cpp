@@ -17,9 +17,10 @@ TargetKind TargetOfCommand(int code) {
 }
 
 std::span<const CommandRef> RelationIndex::Commands(TargetKind kind, int operand) const {
-  if (operand < 0 || operand >= kOperands || keyStart.empty()) return {};
-  const size_t key = size_t(kind) * kOperands + size_t(operand);
-  return {refs.data() + keyStart[key], keyStart[key + 1] - keyStart[key]};
+  if (operand < 0 || operand >= kOperands) return {};
+  const uint16_t key = static_cast<uint16_t>(int(kind) * kOperands + operand);
+  const auto [low, high] = std::equal_range(keys.begin(), keys.end(), key);
+  return {refs.data() + (low - keys.begin()), size_t(high - low)};
 }
 
 std::span<const uint32_t> RelationIndex::TriggersWithItem(int item) const {
@@ -40,7 +41,7 @@ size_t RelationIndex::FirstTriggerFrom(int entry) const {
 
 size_t RelationIndex::MemoryBytes() const {
   return triggers.capacity() * sizeof(TriggerRef) + sectorPool.capacity() * sizeof(SectorRef) +
-         keyStart.capacity() * sizeof(uint32_t) + refs.capacity() * sizeof(CommandRef) +
+         keys.capacity() * sizeof(uint16_t) + refs.capacity() * sizeof(CommandRef) +
          triggerItems.capacity() * sizeof(triggerItems[0]) +
          triggerItemTriggers.capacity() * sizeof(uint32_t);
 }
@@ -48,82 +49,69 @@ size_t RelationIndex::MemoryBytes() const {
 RelationIndex BuildRelations(const Ttrlevel& level, const FloorData& fd) {
   RelationIndex index;
   const auto& entries = fd.floorDataEntries;
-  // Pass over the triggers: list them, count the commands of each key.
-  constexpr size_t kKeys = size_t(kTargetKinds) * RelationIndex::kOperands;
-  index.keyStart.assign(kKeys + 1, 0);
-  // First trigger of each entry (entries without one point at the next).
-  std::vector<uint32_t> entryTrigger(entries.size() + 1, 0);
+  // Pass over the triggers: list them and their commands with their keys.
+  std::vector<std::pair<uint16_t, CommandRef>> keyed;
+  keyed.reserve(fd.commandPool.size());
   for (size_t e = 0; e < entries.size(); ++e) {
-    entryTrigger[e] = static_cast<uint32_t>(index.triggers.size());
     if (!entries[e].hasTrigger) continue;
     const auto& functions = entries[e].functions;
     for (size_t f = 0; f < functions.size(); ++f) {
       if (functions[f].code != kFdTrigger) continue;
       const tfdlist& t = functions[f].trigger;
-      if (t.triggerItem >= 0) {
-        index.triggerItems.emplace_back(uint32_t(t.triggerItem), uint32_t(index.triggers.size()));
-      }
+      const uint32_t n = static_cast<uint32_t>(index.triggers.size());
+      if (t.triggerItem >= 0) index.triggerItems.emplace_back(uint32_t(t.triggerItem), n);
       index.triggers.push_back(TriggerRef{uint32_t(e), uint32_t(f), 0, 0});
-      for (const TriggerCommand& c : t.commands) {
-        ++index
-              .keyStart[size_t(TargetOfCommand(c.code)) * RelationIndex::kOperands + c.operand + 1];
+      for (size_t c = 0; c < t.commands.size(); ++c) {
+        const TriggerCommand& command = t.commands[c];
+        const auto key = static_cast<uint16_t>(
+            int(TargetOfCommand(command.code)) * RelationIndex::kOperands + command.operand);
+        keyed.push_back({key, CommandRef{n, uint16_t(c), command.code}});
       }
     }
   }
-  entryTrigger[entries.size()] = static_cast<uint32_t>(index.triggers.size());
-  for (size_t k = 1; k <= kKeys; ++k) index.keyStart[k] += index.keyStart[k - 1];
-  index.refs.resize(index.keyStart[kKeys]);
-  {
-    std::vector<uint32_t> next(index.keyStart.begin(), index.keyStart.end() - 1);
-    for (uint32_t t = 0; t < index.triggers.size(); ++t) {
-      const auto& commands = index.Function(fd, t).trigger.commands;
-      for (size_t c = 0; c < commands.size(); ++c) {
-        const size_t key = size_t(TargetOfCommand(commands[c].code)) * RelationIndex::kOperands +
-                           commands[c].operand;
-        index.refs[next[key]++] = CommandRef{t, uint16_t(c), commands[c].code};
-      }
-    }
+  // Stable: within a key the commands stay in trigger order.
+  std::stable_sort(keyed.begin(), keyed.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  index.keys.reserve(keyed.size());
+  index.refs.reserve(keyed.size());
+  for (const auto& [key, ref] : keyed) {
+    index.keys.push_back(key);
+    index.refs.push_back(ref);
   }
   std::stable_sort(index.triggerItems.begin(), index.triggerItems.end(),
                    [](const auto& a, const auto& b) { return a.first < b.first; });
   index.triggerItemTriggers.reserve(index.triggerItems.size());
   for (const auto& p : index.triggerItems) index.triggerItemTriggers.push_back(p.second);
 
-  // Pass over the sectors: those whose list holds a trigger, grouped by that
-  // list's entry (counted, then placed).
+  // Pass over the sectors: those whose list holds a trigger, with its entry;
+  // then grouped by entry (a stable sort keeps the rooms' order).
   const auto& entryOf = fd.entryOfFloorIndex;
-  auto triggerEntry = [&](uint16_t floorIndex) -> uint32_t {
-    if (floorIndex == 0 || floorIndex >= entryOf.size()) return 0;
-    const uint16_t e = entryOf[floorIndex];
-    return e != 0 && entries[e].hasTrigger ? e : 0;
-  };
-  std::vector<uint32_t> entrySectorStart(entries.size() + 1, 0);
+  std::vector<std::pair<uint32_t, SectorRef>> used;
   for (int r = 0; r < level.numRooms && size_t(r) < level.rooms.size(); ++r) {
     const troom& room = level.rooms[r];
     const size_t n = std::min(room.sectors.size(), size_t(room.numXSectors) * room.numZSectors);
+    const Sector* sectors = room.sectors.data();
     for (size_t k = 0; k < n; ++k) {
-      if (const uint32_t e = triggerEntry(room.sectors[k].floorDataIndex))
-        ++entrySectorStart[e + 1];
+      const uint16_t floorIndex = sectors[k].floorDataIndex;
+      if (floorIndex == 0 || floorIndex >= entryOf.size()) continue;
+      const uint16_t e = entryOf[floorIndex];
+      if (e == 0 || !entries[e].hasTrigger) continue;
+      used.push_back({e, SectorRef{uint16_t(r), uint16_t(k / room.numZSectors + 1),
+                                   uint16_t(k % room.numZSectors + 1)}});
     }
   }
-  for (size_t e = 1; e <= entries.size(); ++e) entrySectorStart[e] += entrySectorStart[e - 1];
-  index.sectorPool.resize(entrySectorStart[entries.size()]);
-  {
-    std::vector<uint32_t> next(entrySectorStart.begin(), entrySectorStart.end() - 1);
-    for (int r = 0; r < level.numRooms && size_t(r) < level.rooms.size(); ++r) {
-      const troom& room = level.rooms[r];
-      const size_t n = std::min(room.sectors.size(), size_t(room.numXSectors) * room.numZSectors);
-      for (size_t k = 0; k < n; ++k) {
-        if (const uint32_t e = triggerEntry(room.sectors[k].floorDataIndex)) {
-          index.sectorPool[next[e]++] = SectorRef{uint16_t(r), uint16_t(k / room.numZSectors + 1),
-                                                  uint16_t(k % room.numZSectors + 1)};
-        }
-      }
-    }
-  }
+  std::stable_sort(used.begin(), used.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  index.sectorPool.reserve(used.size());
+  for (const auto& u : used) index.sectorPool.push_back(u.second);
+  // Triggers and sectors are both in entry order: one walk pairs them.
+  size_t u = 0;
   for (TriggerRef& t : index.triggers) {
-    t.firstSector = entrySectorStart[t.entry];
-    t.sectorCount = entrySectorStart[t.entry + 1] - entrySectorStart[t.entry];
+    while (u < used.size() && used[u].first < t.entry) ++u;
+    size_t end = u;
+    while (end < used.size() && used[end].first == t.entry) ++end;
+    t.firstSector = static_cast<uint32_t>(u);
+    t.sectorCount = static_cast<uint32_t>(end - u);
   }
   return index;
 }

@@ -90,9 +90,9 @@ class RelationIndex {
  private:
   friend RelationIndex BuildRelations(const Ttrlevel& level, const FloorData& fd);
   static constexpr int kOperands = 1024;  // command operands are 10 bits
-  // Commands grouped by (kind, operand): the commands of key k are
-  // refs[keyStart[k] .. keyStart[k + 1]).
-  std::vector<uint32_t> keyStart;
+  // Every command, sorted by key (kind * kOperands + operand), then by
+  // trigger and place: keys[i] is the key of refs[i].
+  std::vector<uint16_t> keys;
   std::vector<CommandRef> refs;
   // (item, trigger) pairs sorted by item.
   std::vector<std::pair<uint32_t, uint32_t>> triggerItems;

@@ -272,8 +272,7 @@ TEST(Relations, EveryRealLevelAgreesWithTheWalkAndTheItemSearch) {
     }
     // The index holds no more than the decode it was built from.
     EXPECT_LE(s.relations.MemoryBytes(),
-              sizeof(uint32_t) * (kTargetKinds * 1024 + 1) +
-                  16 * (s.floorData.functionPool.size() + s.floorData.commandPool.size()) +
+              1024 + 16 * (s.floorData.functionPool.size() + s.floorData.commandPool.size()) +
                   8 * size_t(s.level.numFloorData));
   }
   EXPECT_GT(checked, files.size() / 2);
