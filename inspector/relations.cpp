@@ -210,6 +210,30 @@ std::vector<ItemReference> ItemReferences(const RelationIndex& index, int item) 
   return out;
 }
 
+std::string TriggerPlace(const TriggerLine& line) {
+  if (line.room < 0) return "no sector";
+  std::string text = "room " + std::to_string(line.room) + ", column " +
+                     std::to_string(line.column) + ", row " + std::to_string(line.row);
+  if (line.sectorCount > 1) text += " (+" + std::to_string(line.sectorCount - 1) + " more)";
+  return text;
+}
+
+std::string TriggeredByText(const Ttrlevel& level, const ObjectCatalog& catalog,
+                            const FloorData& fd, const RelationIndex& index,
+                            const ItemReference& ref) {
+  const TriggerLine line = DescribeTrigger(level, catalog, fd, index, ref.trigger);
+  std::string text = line.typeName + " - " + TriggerPlace(line) + " - ";
+  text += ref.command < 0 ? std::string("as its trigger item")
+                          : std::string("by ") + CommandName(ref.code);
+  std::string others;
+  for (size_t c = 0; c < line.commands.size(); ++c) {
+    if (int(c) == ref.command) continue;
+    others += (others.empty() ? "" : "; ") + line.commands[c];
+  }
+  if (!others.empty()) text += " - also: " + others;
+  return text;
+}
+
 namespace {
 
 int32_t I32(const uint8_t* p) {
@@ -273,6 +297,47 @@ std::vector<FlybyInfo> ListFlybyCameras(const Ttrlevel& level) {
     f.room = I32(raw + 36);
     out.push_back(f);
   }
+  return out;
+}
+
+namespace {
+std::string Point3(int x, int y, int z) {
+  return std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z);
+}
+}  // namespace
+
+std::string CameraText(const CameraInfo& c) {
+  std::string use;
+  if (c.usedAsCamera) use = "camera";
+  if (c.usedAsSink) use += use.empty() ? "sink" : " and sink";
+  if (use.empty()) use = "unused";
+  return "Camera #" + std::to_string(c.index) + " (" + use + ") - room " + std::to_string(c.room) +
+         " - " + Point3(c.x, c.y, c.z);
+}
+
+std::string FlybyText(const FlybyInfo& f) {
+  return "Flyby #" + std::to_string(f.index) + " - sequence " + std::to_string(f.sequence) + " #" +
+         std::to_string(f.number) + " - room " + std::to_string(f.room) + " - " +
+         Point3(f.x, f.y, f.z) + " -> " + Point3(f.targetX, f.targetY, f.targetZ);
+}
+
+std::vector<uint32_t> TriggersNaming(const RelationIndex& index, TargetKind kind, int target) {
+  std::vector<uint32_t> out;
+  for (const CommandRef& c : index.Commands(kind, target)) {
+    if (out.empty() || out.back() != c.trigger) out.push_back(c.trigger);
+  }
+  return out;
+}
+
+std::vector<std::string> TriggerUseLines(const Ttrlevel& level, const ObjectCatalog& catalog,
+                                         const FloorData& fd, const RelationIndex& index,
+                                         const std::vector<uint32_t>& triggers) {
+  std::vector<std::string> out;
+  for (const uint32_t t : triggers) {
+    const TriggerLine line = DescribeTrigger(level, catalog, fd, index, t);
+    out.push_back(line.typeName + " - " + TriggerPlace(line));
+  }
+  if (out.empty()) out.push_back("used by no trigger");
   return out;
 }
 

@@ -134,6 +134,15 @@ struct ItemReference {
 };
 std::vector<ItemReference> ItemReferences(const RelationIndex& index, int item);
 
+// Where a trigger lies: "room 3, column 2, row 5" (with " (+N more)" when
+// more sectors use it), or "no sector".
+std::string TriggerPlace(const TriggerLine& line);
+// One line of an item's "Triggered by" list: the trigger's type, where it
+// lies, how it names the item and its other commands.
+std::string TriggeredByText(const Ttrlevel& level, const ObjectCatalog& catalog,
+                            const FloorData& fd, const RelationIndex& index,
+                            const ItemReference& ref);
+
 // Cameras (including those used as sinks) and flyby cameras as the pages
 // and the CLI show them.
 struct CameraInfo {
@@ -155,5 +164,16 @@ struct FlybyInfo {
 };
 // TR4/TRC only; empty for the other generations.
 std::vector<FlybyInfo> ListFlybyCameras(const Ttrlevel& level);
+
+// "Camera #3 (sink) - room 5 - 1024, -512, 2048"
+std::string CameraText(const CameraInfo& camera);
+// "Flyby #2 - sequence 1 #0 - room 5 - 1024, -512, 2048 -> 0, 0, 0"
+std::string FlybyText(const FlybyInfo& flyby);
+// The triggers with a command naming `target` of `kind`, each once, in order.
+std::vector<uint32_t> TriggersNaming(const RelationIndex& index, TargetKind kind, int target);
+// "TYPE - place" of each trigger; one line saying so when there is none.
+std::vector<std::string> TriggerUseLines(const Ttrlevel& level, const ObjectCatalog& catalog,
+                                         const FloorData& fd, const RelationIndex& index,
+                                         const std::vector<uint32_t>& triggers);
 
 }  // namespace ruvik

@@ -10,6 +10,7 @@
 #include "render/vertexlayer.h"
 #include "render/viewport.h"
 #include "scene/meshes.h"
+#include "scene/overlays.h"
 #include "scene/room.h"
 #include "scene/view_options.h"
 
@@ -18,6 +19,7 @@ namespace ruvik {
 struct SceneCounts {
   int rectangles = 0, triangles = 0, skippedFaces = 0;
   int statics = 0, moveables = 0, sprites = 0, missing = 0;
+  int filteredSectors = 0, markerTriangles = 0;  // overlays
 };
 
 // What the scene keeps between rebuilds of one open level.
@@ -27,6 +29,8 @@ struct SceneState {
   QImage sectorMap;               // of the room drawn last
   std::set<int> reportedMissing;  // object ids already told as missing
   SceneCounts counts;             // of the last rebuild
+  // The selected camera, sink or flyby camera, drawn over the room.
+  std::optional<SceneMarker> marker;
 };
 
 // After a level is opened: the mesh list, and no missing object told yet.
