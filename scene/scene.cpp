@@ -17,6 +17,7 @@ void PrepareScene(SceneState& state, const Ttrlevel& level) {
   state.sectorMap = QImage();
   state.reportedMissing.clear();
   state.counts = SceneCounts{};
+  state.marker.reset();
 }
 
 void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state) {
@@ -54,6 +55,8 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
     counts.sprites = items.sprites;
     counts.missing = items.missing;
   }
+  counts.filteredSectors = DrawSectorOverlay(gl, session, r, state.frame);
+  if (state.marker && r >= 0) counts.markerTriangles = DrawMarker(gl, *state.marker, state.frame);
   state.sectorMap = DrawSectorMap(session, r);
   state.counts = counts;
 }

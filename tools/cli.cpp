@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   AddLevelCommands(commands);
   AddInspectCommands(commands);
   AddRenderCommand(commands);
+  AddRelationCommands(commands);
 
   try {
     app.parse(argc, argv);

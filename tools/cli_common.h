@@ -62,8 +62,9 @@ class Commands {
 };
 
 // The command families, one file each.
-void AddLevelCommands(Commands& c);    // info, save, demo
-void AddInspectCommands(Commands& c);  // rooms, items, floordata, find-command
-void AddRenderCommand(Commands& c);    // render
+void AddLevelCommands(Commands& c);     // info, save, demo
+void AddInspectCommands(Commands& c);   // rooms, items, floordata, find-command
+void AddRenderCommand(Commands& c);     // render
+void AddRelationCommands(Commands& c);  // triggered-by, triggers, cameras, textures
 
 }  // namespace ruvik::cli
