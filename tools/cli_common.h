@@ -63,7 +63,8 @@ class Commands {
 
 // The command families, one file each.
 void AddLevelCommands(Commands& c);    // info, save, demo
-void AddInspectCommands(Commands& c);  // rooms, items, floordata, find-command
+void AddInspectCommands(Commands& c);  // rooms, items, statics, floordata, find-command
 void AddRenderCommand(Commands& c);    // render
+void AddCompareCommands(Commands& c);  // diff, check
 
 }  // namespace ruvik::cli
