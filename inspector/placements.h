@@ -1,6 +1,7 @@
 // Every field of a placed item, AI object or static mesh as one flat record,
 // the way scripts read them (`items --json`, `statics --json`) and the way
-// the diff and the patch format name them.
+// the diff and the patch format name them. Built on the readers of
+// inspector/exact_edits.h.
 #pragma once
 
 #include <cstdint>
@@ -13,29 +14,20 @@
 
 namespace ruvik {
 
-// An angle in the file's units (65536 to a full turn) in degrees, 0 <= d < 360.
-double AngleDegrees(uint32_t angle);
-// Degrees to the file's 16-bit angle, rounded to the nearest unit, wrapping.
-uint16_t DegreesToAngle(double degrees);
-
-// The item flag bits the window shows as buttons: "1" to "5" are the
-// activation mask (bits 9 to 13), "I" and "C" the bits 8 and 15.
-constexpr uint16_t kItemMaskShift = 9;
-constexpr uint16_t kItemMaskBits = 0x3E00;
-
 // One entry of the combined item index (items, then the AI objects of the
-// fourth and fifth games). Fields the game does not hold are empty.
+// fourth and fifth games). Fields the game does not hold for the entry are
+// empty.
 struct ItemFields {
   int index = 0;
   bool ai = false;
   int objectId = 0;
   int room = 0;
   int32_t x = 0, y = 0, z = 0;
-  int64_t angle = 0;              // as the file holds it (16 bits for items)
-  std::optional<int> ocb;         // fourth and fifth game
-  std::optional<int> intensity;   // items: intensity (first word)
+  uint16_t angle = 0;             // file units, 65536 to a full turn
+  std::optional<int> ocb;         // items of the fourth and fifth game, AI objects
+  std::optional<int> intensity;   // items: the (first) intensity word
   std::optional<int> intensity2;  // second and third game items
-  uint16_t flags = 0;             // the flags word as stored
+  uint16_t flags = 0;             // the item flags word (kItem* bits of exact_edits.h)
   int activationMask = 0;         // 0..31, the buttons "1" to "5"
   std::string name, kind;         // from the catalog ("" kind: none)
 };
@@ -44,8 +36,7 @@ struct ItemFields {
 bool ReadItemFields(const Session& session, int index, ItemFields& out);
 std::vector<ItemFields> AllItemFields(const Session& session);
 
-// Static mesh `index` of `room`, in the form the level keeps (18-byte form
-// for the first game, 20-byte form otherwise).
+// Static mesh `index` of `room`, in the form the level keeps.
 struct StaticFields {
   int room = 0, index = 0;
   int objectId = 0;
@@ -58,8 +49,8 @@ bool ReadStaticFields(const Ttrlevel& level, int room, int index, StaticFields& 
 std::vector<StaticFields> AllStaticFields(const Ttrlevel& level);
 
 // The JSON objects of `items --json` and `statics --json`: every field above
-// by its name, "degrees" beside "angle", and no key for a field the game
-// does not hold.
+// by its name, "degrees" beside "angle", the flag bits by name beside
+// "flags", and no key for a field the game does not hold.
 nlohmann::ordered_json ToJson(const ItemFields& item);
 nlohmann::ordered_json ToJson(const StaticFields& s);
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "inspector/exact_edits.h"
 #include "inspector/placements.h"
 #include "inspector/session.h"
 #include "inspector/texts.h"
@@ -26,9 +27,9 @@ int Rooms(const std::string& path, const std::string& catalog) {
 }
 
 // "at X, Y, Z\tangle A (D degrees)": the position and angle columns.
-std::string Placement(int32_t x, int32_t y, int32_t z, int64_t angle) {
+std::string Placement(int32_t x, int32_t y, int32_t z, uint16_t angle) {
   char degrees[32];
-  std::snprintf(degrees, sizeof degrees, "%g", AngleDegrees(static_cast<uint32_t>(angle)));
+  std::snprintf(degrees, sizeof degrees, "%g", AngleDegrees(angle));
   return "at " + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) +
          "\tangle " + std::to_string(angle) + " (" + degrees + " degrees)";
 }

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "inspector/edits.h"
+#include "inspector/exact_edits.h"
 #include "inspector/level_check.h"
 #include "inspector/level_diff.h"
 #include "inspector/placements.h"
@@ -205,12 +206,9 @@ TEST(Placements, StaticFieldsAndAngles) {
   EXPECT_EQ(all[3].x, 512);
   EXPECT_EQ(all[3].objectId, 21);
   EXPECT_EQ(all[3].intensity2, 0x1234);
-  const struct {
-    double degrees;
-    uint16_t angle;
-  } cases[] = {{0, 0}, {90, 16384}, {-90, 49152}, {360, 0}, {45.01, 8194}, {719.99, 65534}};
-  for (const auto& c : cases) EXPECT_EQ(DegreesToAngle(c.degrees), c.angle) << c.degrees;
-  EXPECT_EQ(AngleDegrees(49152), 270.0);
+  const auto j = ToJson(all[3]);
+  EXPECT_EQ(j["degrees"], 90.0 * 0x100 / 16384);
+  EXPECT_EQ(j["intensity"], 0x7FFF);
 }
 
 // ---- check ----
