@@ -18,6 +18,7 @@ int main(int argc, char** argv) {
   AddInspectCommands(commands);
   AddRenderCommand(commands);
   AddCompareCommands(commands);
+  AddEditCommand(commands);
 
   try {
     app.parse(argc, argv);

@@ -66,5 +66,6 @@ void AddLevelCommands(Commands& c);    // info, save, demo
 void AddInspectCommands(Commands& c);  // rooms, items, statics, floordata, find-command
 void AddRenderCommand(Commands& c);    // render
 void AddCompareCommands(Commands& c);  // diff, check
+void AddEditCommand(Commands& c);      // edit
 
 }  // namespace ruvik::cli
