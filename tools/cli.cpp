@@ -19,6 +19,8 @@ int main(int argc, char** argv) {
   AddInspectCommands(commands);
   AddRenderCommand(commands);
   AddRelationCommands(commands);
+  AddCompareCommands(commands);
+  AddEditCommand(commands);
 
   try {
     app.parse(argc, argv);

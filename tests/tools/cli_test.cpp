@@ -294,9 +294,10 @@ TEST_F(CliTest, ItemsShowTheCatalogKind) {
   const CliRun r = Cli("items --catalog " + catalog + " " + level);
   ASSERT_EQ(r.status, 0) << r.out;
   // Item 1's object id has no entry: its name is the fallback, its kind unknown.
-  EXPECT_NE(r.out.find("Guard.-0\troom 0\tkind enemy\n"), std::string::npos) << r.out;
+  // The position and angle columns follow.
+  EXPECT_NE(r.out.find("Guard.-0\troom 0\tkind enemy\tat "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Moveable Id#" + std::to_string(fixture::ItemObjectId(1)) +
-                       ".-1\troom 1\tkind unknown\n"),
+                       ".-1\troom 1\tkind unknown\tat "),
             std::string::npos)
       << r.out;
 }
