@@ -17,6 +17,7 @@ int main(int argc, char** argv) {
   AddLevelCommands(commands);
   AddInspectCommands(commands);
   AddRenderCommand(commands);
+  AddExportCommand(commands);
 
   try {
     app.parse(argc, argv);

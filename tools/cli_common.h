@@ -65,5 +65,6 @@ class Commands {
 void AddLevelCommands(Commands& c);    // info, save, demo
 void AddInspectCommands(Commands& c);  // rooms, items, floordata, find-command
 void AddRenderCommand(Commands& c);    // render
+void AddExportCommand(Commands& c);    // export
 
 }  // namespace ruvik::cli
