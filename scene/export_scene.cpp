@@ -11,6 +11,7 @@
 
 #include "inspector/texts.h"
 #include "render/vertexlayer.h"
+#include "scene/lighting.h"
 #include "scene/meshes.h"
 #include "scene/room.h"
 
@@ -58,6 +59,9 @@ class MeshBuilder {
   std::vector<std::unordered_map<std::string, uint32_t>> lookups_;
 };
 
+// A colour byte times a light byte (255 keeps it).
+uint8_t Lit(int colour, int light) { return uint8_t((colour * light + 127) / 255); }
+
 ExportVertex MakeVertex(double x, double y, double z, float u, float v, uint8_t r, uint8_t g,
                         uint8_t b) {
   ExportVertex e{};
@@ -96,8 +100,10 @@ bool AddRoomFace(MeshBuilder& b, const Ttrlevel& level, const troom& room,
   ExportVertex v[N];
   for (size_t k = 0; k < N; ++k) {
     const RoomVertex8& p = room.vertices8[corners[k]];
-    v[k] = MakeVertex(p.x * kMetres, -p.y * kMetres, -p.z * kMetres, face.uv[2 * k],
-                      face.uv[2 * k + 1], tint, tint, tint);
+    const LightColour light = RoomVertexColour(room, corners[k], level.LevelVersion);
+    v[k] =
+        MakeVertex(p.x * kMetres, -p.y * kMetres, -p.z * kMetres, face.uv[2 * k],
+                   face.uv[2 * k + 1], Lit(tint, light.r), Lit(tint, light.g), Lit(tint, light.b));
   }
   const bool twoSided = DoubleSided(level, word);
   // The games' front faces run clockwise in their frame; the export's are
@@ -134,7 +140,7 @@ ExportMesh RoomMesh(const Ttrlevel& level, int r, ExportCounts& counts) {
 // The triangles the drawing routines emitted into `gl`, in the object's own
 // frame (the layer holds x, y down, −z of a frame where y is up: metres are
 // x, −y, z of it).
-ExportMesh CapturedMesh(const TxGL& gl, std::string name) {
+ExportMesh CapturedMesh(const TxGL& gl, LightColour light, std::string name) {
   MeshBuilder b(std::move(name));
   for (size_t i = 0; i + 2 < gl.Count(); i += 3) {
     ExportVertex v[3];
@@ -143,8 +149,8 @@ ExportMesh CapturedMesh(const TxGL& gl, std::string name) {
       const tvertex_record& rec = gl.Record(i + k);
       texture = rec.textureId;
       v[k] = MakeVertex(rec.x * kSectorMetres, -rec.y * kSectorMetres, rec.z * kSectorMetres,
-                        float(rec.u), float(rec.v), uint8_t(rec.red), uint8_t(rec.green),
-                        uint8_t(rec.blue));
+                        float(rec.u), float(rec.v), Lit(rec.red, light.r), Lit(rec.green, light.g),
+                        Lit(rec.blue, light.b));
     }
     const bool flat = texture == kFlatTexture;
     if (flat)
@@ -258,19 +264,20 @@ class SceneBuilder {
       node.name = StaticNodeName(int(i), objectId);
       node.translation = RelativeTo(room, x, y, z);
       node.yaw = YawOf(rotation);
-      node.mesh = StaticMesh(entry, objectId);
+      node.mesh = StaticMesh(entry, objectId, StaticMeshColour(room, i, level_.LevelVersion));
       AddChild(parent, std::move(node));
       ++scene_.counts.statics;
     }
   }
 
-  int StaticMesh(int32_t entry, int objectId) {
-    auto [it, added] = staticMeshes_.try_emplace(entry, -1);
+  // Meshes are shared by the objects of one model and one light.
+  int StaticMesh(int32_t entry, int objectId, LightColour light) {
+    auto [it, added] = staticMeshes_.try_emplace({entry, Key(light)}, -1);
     if (!added) return it->second;
     TxGL gl = CaptureLayer();
     DrawMesh(gl, meshes_, level_, entry, 0, 0, 0, 0, kMeshScale, MeshColourMode::PerVertex,
              0xFFFFFF);
-    ExportMesh mesh = CapturedMesh(gl, "Static mesh " + std::to_string(objectId));
+    ExportMesh mesh = CapturedMesh(gl, light, "Static mesh " + std::to_string(objectId));
     if (!mesh.primitives.empty()) it->second = AddMesh(std::move(mesh));
     return it->second;
   }
@@ -291,31 +298,34 @@ class SceneBuilder {
     node.name = ItemNodeName(catalog, e, p.objectId);
     node.translation = RelativeTo(level_.rooms[size_t(r)], p.x, p.y, p.z);
     node.yaw = YawOf(p.angle);
-    node.mesh = sprite ? SpriteMesh(p.objectId) : MoveableMesh(m, p.objectId);
+    // AI objects carry no light of their own.
+    const bool item = e < level_.numItems;
+    const LightColour light = item ? ItemColour(level_, size_t(e)) : LightColour{};
+    node.mesh = sprite ? SpriteMesh(p.objectId, light) : MoveableMesh(m, p.objectId, light);
     AddChild(parent, std::move(node));
     ++scene_.counts.items;
     if (sprite) ++scene_.counts.sprites;
   }
 
   // An item is posed in the first frame of its first animation.
-  int MoveableMesh(int m, int objectId) {
-    auto [it, added] = moveableMeshes_.try_emplace(m, -1);
+  int MoveableMesh(int m, int objectId, LightColour light) {
+    auto [it, added] = moveableMeshes_.try_emplace({m, Key(light)}, -1);
     if (!added) return it->second;
     TxGL gl = CaptureLayer();
     DrawMoveable(gl, meshes_, level_, m, 0, 0, 0, 0, kMeshScale, 0, 0);
-    ExportMesh mesh = CapturedMesh(gl, CatalogName(session_.catalog, objectId));
+    ExportMesh mesh = CapturedMesh(gl, light, CatalogName(session_.catalog, objectId));
     if (!mesh.primitives.empty()) it->second = AddMesh(std::move(mesh));
     return it->second;
   }
 
   // Sprites stand in level units already (the drawing divides by 1000).
-  int SpriteMesh(int objectId) {
-    auto [it, added] = spriteMeshes_.try_emplace(objectId, -1);
+  int SpriteMesh(int objectId, LightColour light) {
+    auto [it, added] = spriteMeshes_.try_emplace({objectId, Key(light)}, -1);
     if (!added) return it->second;
     TxGL gl = CaptureLayer();
     gl.Scale(float(1000.0 / 1024), float(1000.0 / 1024), float(1000.0 / 1024));
     DrawSpriteItem(gl, level_, objectId, 0, 0, 0);
-    ExportMesh mesh = CapturedMesh(gl, CatalogName(session_.catalog, objectId));
+    ExportMesh mesh = CapturedMesh(gl, light, CatalogName(session_.catalog, objectId));
     if (!mesh.primitives.empty()) it->second = AddMesh(std::move(mesh));
     return it->second;
   }
@@ -325,7 +335,9 @@ class SceneBuilder {
   const ExportOptions& options_;
   Tmesh_list meshes_;
   ExportScene scene_;
-  std::map<int32_t, int> staticMeshes_, moveableMeshes_, spriteMeshes_;
+  static uint32_t Key(LightColour c) { return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b; }
+
+  std::map<std::pair<int32_t, uint32_t>, int> staticMeshes_, moveableMeshes_, spriteMeshes_;
 };
 
 }  // namespace

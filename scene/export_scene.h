@@ -29,7 +29,9 @@ constexpr int kExportFlatPage = -1;
 struct ExportVertex {
   float position[3];
   float uv[2];
-  uint8_t colour[4];  // red, green, blue, alpha
+  // Red, green, blue, alpha as the games store light: 255 shows the texel
+  // as it is (the file holds the linear value of it).
+  uint8_t colour[4];
 };
 
 // Triangles of one material: a texture page (or none) and sidedness.

@@ -4,6 +4,7 @@
 #include <tiny_gltf.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -136,11 +137,27 @@ class MaterialTable {
   std::map<std::pair<int, bool>, int> materials_;
 };
 
+// glTF vertex colours are linear and multiply the decoded (linear) texel;
+// the games multiply the stored texel by the light, so the light goes in as
+// the linear value of its stored byte.
+uint16_t LinearOf(uint8_t stored) {
+  static const std::array<uint16_t, 256> table = [] {
+    std::array<uint16_t, 256> t{};
+    for (int i = 0; i < 256; ++i) {
+      const double c = i / 255.0;
+      const double l = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+      t[size_t(i)] = uint16_t(std::lround(l * 65535));
+    }
+    return t;
+  }();
+  return table[stored];
+}
+
 tinygltf::Primitive MakePrimitive(tinygltf::Model& model, BinaryChunk& chunk,
                                   const ExportPrimitive& p, int material, bool textured) {
   const size_t n = p.vertices.size();
   std::vector<float> positions, uvs;
-  std::vector<uint8_t> colours;
+  std::vector<uint16_t> colours;
   positions.reserve(3 * n);
   colours.reserve(4 * n);
   if (textured) uvs.reserve(2 * n);
@@ -152,7 +169,8 @@ tinygltf::Primitive MakePrimitive(tinygltf::Model& model, BinaryChunk& chunk,
       lo[k] = i == 0 ? v.position[k] : std::min(lo[k], double(v.position[k]));
       hi[k] = i == 0 ? v.position[k] : std::max(hi[k], double(v.position[k]));
     }
-    colours.insert(colours.end(), v.colour, v.colour + 4);
+    for (int k = 0; k < 3; ++k) colours.push_back(LinearOf(v.colour[k]));
+    colours.push_back(uint16_t(v.colour[3] * 257));
     if (textured) uvs.insert(uvs.end(), v.uv, v.uv + 2);
   }
   tinygltf::Primitive prim;
@@ -165,9 +183,10 @@ tinygltf::Primitive MakePrimitive(tinygltf::Model& model, BinaryChunk& chunk,
   model.accessors[size_t(pos)].minValues = lo;
   model.accessors[size_t(pos)].maxValues = hi;
   prim.attributes["POSITION"] = pos;
-  prim.attributes["COLOR_0"] =
-      AddAccessor(model, chunk.View(colours.data(), colours.size(), TINYGLTF_TARGET_ARRAY_BUFFER),
-                  TINYGLTF_COMPONENT_TYPE_UNSIGNED_BYTE, TINYGLTF_TYPE_VEC4, n, true);
+  prim.attributes["COLOR_0"] = AddAccessor(
+      model,
+      chunk.View(colours.data(), colours.size() * sizeof(uint16_t), TINYGLTF_TARGET_ARRAY_BUFFER),
+      TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_VEC4, n, true);
   if (textured)
     prim.attributes["TEXCOORD_0"] = AddAccessor(
         model, chunk.View(uvs.data(), uvs.size() * sizeof(float), TINYGLTF_TARGET_ARRAY_BUFFER),

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -15,6 +16,7 @@
 #include "render/textures.h"
 #include "scene/export_scene.h"
 #include "scene/gltf_export.h"
+#include "scene/lighting.h"
 #include "scene/meshes.h"
 #include "scene/room.h"
 #include "tests/support/fixtures_export.h"
@@ -125,21 +127,93 @@ TEST_P(ExportByGame, OptionsLeaveStaticsAndItemsOut) {
   EXPECT_TRUE(BuildExportScene(s, none).nodes.empty());
 }
 
-TEST_P(ExportByGame, FaceWithoutTextureIsFlatGrey) {
+// The room vertex an exported room vertex stands on (the generated rooms'
+// vertices stand at distinct places), or the vertex count.
+size_t RoomVertexAt(const troom& room, const ExportVertex& v) {
+  for (size_t i = 0; i < room.numVertices; ++i) {
+    const RoomVertex8& r = room.vertices8[i];
+    if (std::lround(v.position[0] / kMetre) == r.x && std::lround(v.position[1] / kMetre) == -r.y &&
+        std::lround(v.position[2] / kMetre) == -r.z)
+      return i;
+  }
+  return room.numVertices;
+}
+
+TEST_P(ExportByGame, FaceWithoutTextureIsLitGrey) {
   Session s;
   OpenFixture(s, GetParam());
   const ExportScene scene = BuildExportScene(s, ExportOptions{});
   const ExportMesh& room = scene.meshes[size_t(scene.nodes[size_t(scene.roots[0])].mesh)];
+  const troom& r = s.level.rooms[0];
   int flat = 0;
   for (const ExportPrimitive& p : room.primitives) {
     if (p.page != kExportFlatPage) continue;
     flat += int(p.indices.size() / 3);
     for (const ExportVertex& v : p.vertices) {
-      EXPECT_EQ(v.colour[0], 128);
-      EXPECT_EQ(v.colour[0], v.colour[2]);
+      const size_t i = RoomVertexAt(r, v);
+      ASSERT_LT(i, r.numVertices);
+      const LightColour c = RoomVertexColour(r, i, s.level.LevelVersion);
+      EXPECT_EQ(v.colour[0], (128 * c.r + 127) / 255);
+      EXPECT_EQ(v.colour[1], (128 * c.g + 127) / 255);
+      EXPECT_EQ(v.colour[2], (128 * c.b + 127) / 255);
     }
   }
   EXPECT_EQ(flat, 2);  // one rectangle
+}
+
+// Room faces carry the light of their vertices, statics and items the light
+// of their intensity (times the flat colour on coloured faces).
+TEST_P(ExportByGame, VertexColoursAreTheLevelsLighting) {
+  Session s;
+  OpenFixture(s, GetParam());
+  const ExportScene scene = BuildExportScene(s, ExportOptions{});
+  const ExportNode& roomNode = scene.nodes[size_t(scene.roots[0])];
+  const troom& room = s.level.rooms[0];
+  std::set<std::array<int, 3>> distinct;
+  int checked = 0;
+  for (const ExportPrimitive& p : scene.meshes[size_t(roomNode.mesh)].primitives) {
+    if (p.page == kExportFlatPage) continue;
+    for (const ExportVertex& v : p.vertices) {
+      const size_t found = RoomVertexAt(room, v);
+      ASSERT_LT(found, room.numVertices);
+      const LightColour c = RoomVertexColour(room, found, s.level.LevelVersion);
+      EXPECT_EQ((std::array<int, 3>{v.colour[0], v.colour[1], v.colour[2]}),
+                (std::array<int, 3>{c.r, c.g, c.b}));
+      EXPECT_EQ(v.colour[3], 255);
+      distinct.insert({v.colour[0], v.colour[1], v.colour[2]});
+      ++checked;
+    }
+  }
+  EXPECT_GT(checked, 0);
+  EXPECT_GT(distinct.size(), 3u);  // the fixture lights every vertex differently
+
+  struct Case {
+    std::string node;
+    LightColour light;
+  };
+  for (const Case& k :
+       {Case{StaticNodeName(0, kStaticId), StaticMeshColour(room, 0, s.level.LevelVersion)},
+        Case{"Item 0: " + CatalogName(s.catalog, kMoveableId), ItemColour(s.level, 0)}}) {
+    const ExportNode* n = Child(scene, roomNode, k.node);
+    ASSERT_NE(n, nullptr) << k.node;
+    for (const ExportPrimitive& p : scene.meshes[size_t(n->mesh)].primitives)
+      for (const ExportVertex& v : p.vertices) {
+        if (p.page != kExportFlatPage) {
+          EXPECT_EQ(v.colour[0], k.light.r) << k.node;
+          EXPECT_EQ(v.colour[1], k.light.g) << k.node;
+          EXPECT_EQ(v.colour[2], k.light.b) << k.node;
+        } else {
+          // A coloured face: its flat colour, lit.
+          const FlatColour f = GetFlatColour(s.level, 0x0101);
+          EXPECT_EQ(v.colour[0], (f.red * k.light.r + 127) / 255) << k.node;
+          EXPECT_EQ(v.colour[2], (f.blue * k.light.b + 127) / 255) << k.node;
+        }
+      }
+  }
+  if (GetParam() < kTR4) {
+    EXPECT_NE(StaticMeshColour(room, 0, s.level.LevelVersion), LightColour{});
+    EXPECT_NE(ItemColour(s.level, 0), LightColour{});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Generations, ExportByGame, ::testing::Values(1, 2, 3, 4, 5, 6, 7));
@@ -276,6 +350,24 @@ TEST(Export, GlbReadsBackWithPagesAsPng) {
     ASSERT_EQ(model.images[0].width, 256);
     ASSERT_EQ(model.images[0].component, 4);
     EXPECT_EQ(model.images[0].image, PageToRgba(s.level, 0));
+    // Vertex colours are stored linear: the light byte 255 is 1.0, and a
+    // mid grey much darker than half.
+    const tinygltf::Primitive& prim = model.meshes.at(0).primitives.at(0);
+    const tinygltf::Accessor& colour = model.accessors.at(size_t(prim.attributes.at("COLOR_0")));
+    EXPECT_EQ(colour.componentType, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT);
+    EXPECT_TRUE(colour.normalized);
+    const tinygltf::BufferView& view = model.bufferViews.at(size_t(colour.bufferView));
+    const uint8_t* at = model.buffers[0].data.data() + view.byteOffset + colour.byteOffset;
+    const ExportVertex& first = scene.meshes.at(0).primitives.at(0).vertices.at(0);
+    for (int k = 0; k < 4; ++k) {
+      uint16_t stored;
+      std::memcpy(&stored, at + 2 * k, 2);
+      const double c = first.colour[k] / 255.0;
+      const double linear = k == 3         ? c
+                            : c <= 0.04045 ? c / 12.92
+                                           : std::pow((c + 0.055) / 1.055, 2.4);
+      EXPECT_NEAR(stored / 65535.0, linear, 1e-4) << k;
+    }
     bool masked = false, unlit = true;
     for (const auto& m : model.materials) {
       masked = masked || m.alphaMode == "MASK";

@@ -129,6 +129,21 @@ Ttrlevel MakeExportLevel(int code) {
 
   SetSprite(l, code);
 
+  // Every room vertex, static and item lit differently, in every form.
+  for (ruvik::troom& r : l.rooms) {
+    for (size_t i = 0; i < r.vertices8.size(); ++i) {
+      const int16_t shade = int16_t(1024 + 700 * i);
+      const int16_t colour = int16_t(((4 + i) << 10) | ((20 - i) << 5) | (8 + 2 * i));
+      r.vertices8[i].lighting = shade;
+      r.vertices12[i].lighting1 = shade;
+      r.vertices12[i].lighting2 = colour;
+      const uint8_t bgra[4] = {uint8_t(40 + 9 * i), uint8_t(120 - 5 * i), uint8_t(60 + 7 * i), 255};
+      std::memcpy(r.vertices28[i].colour, bgra, 4);
+    }
+  }
+  l.rooms[0].statics18[0].intensity = kStaticIntensity;
+  l.rooms[0].statics20[0].intensity1 = kStaticIntensity;
+
   // Room 0's last rectangle names an object texture the level does not have.
   ruvik::troom& r0 = l.rooms[0];
   r0.rectangles10[r0.numRectangles - 1].texture = kMissingTexture;
@@ -147,8 +162,14 @@ Ttrlevel MakeExportLevel(int code) {
     const uint16_t angle = i == 0 ? kTurnedAngle : 0;
     it.angle[0] = uint8_t(angle & 0xFF);
     it.angle[1] = uint8_t(angle >> 8);
+    it.intensity1[0] = uint8_t(kItemIntensity & 0xFF);
+    it.intensity1[1] = uint8_t(kItemIntensity >> 8);
   }
   l.SyncItemsFrom2();
+  for (ruvik::Item1& it : l.items1) {
+    it.intensity[0] = uint8_t(kItemIntensity & 0xFF);
+    it.intensity[1] = uint8_t(kItemIntensity >> 8);
+  }
   return l;
 }
 

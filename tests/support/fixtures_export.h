@@ -25,6 +25,11 @@ constexpr int32_t kItemX = 1536, kItemY = -256, kItemZ = 1536;
 // The static of room 0 is turned by half a turn.
 constexpr uint16_t kStaticAngle = 0x8000;
 
+// Room vertex i has its own shade and colour in every form; the static of
+// room 0 and every item have these intensities.
+constexpr uint16_t kStaticIntensity = 0x1A6B;
+constexpr uint16_t kItemIntensity = 0x1400;
+
 // Mesh 0: a square of this side on the mesh's floor; mesh 1, a triangle,
 // stands kChildLift units above it (a mesh tree offset of −kChildLift in y).
 constexpr int16_t kSquareSide = 256;
