@@ -13,7 +13,7 @@ namespace {
 
 struct ExportRequest {
   std::string level, out;
-  int room = -1;
+  int room = 0;
   bool wholeLevel = false, noItems = false, noStatics = false, json = false;
 };
 
@@ -23,10 +23,10 @@ int Export(const ExportRequest& q, const std::string& catalog) {
   if (!Loaded(opened)) return opened;
   ExportOptions options;
   options.wholeLevel = q.wholeLevel;
-  options.room = q.room < 0 ? 0 : q.room;
+  options.room = q.room;
   options.items = !q.noItems;
   options.statics = !q.noStatics;
-  if (!options.wholeLevel && options.room >= s.level.numRooms) {
+  if (!options.wholeLevel && (options.room < 0 || options.room >= s.level.numRooms)) {
     Error("export: no room " + std::to_string(options.room) + " (the level has " +
           std::to_string(s.level.numRooms) + " rooms)");
     return kUsage;

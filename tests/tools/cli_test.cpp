@@ -364,6 +364,9 @@ TEST_F(CliTest, ExportUsageAndOutputErrors) {
   r = Cli("export " + level + " " + out + " --room 2");
   EXPECT_EQ(r.status, 5) << r.out;
   EXPECT_NE(r.out.find("no room 2 (the level has 2 rooms)"), std::string::npos) << r.out;
+  r = Cli("export " + level + " " + out + " --room -1");
+  EXPECT_EQ(r.status, 5) << r.out;
+  EXPECT_NE(r.out.find("no room -1"), std::string::npos) << r.out;
   EXPECT_EQ(Cli("export " + level + " " + out + " --room 1 --whole-level").status, 5);
   EXPECT_EQ(Cli("export " + level).status, 5);
   EXPECT_FALSE(std::filesystem::exists(out));
