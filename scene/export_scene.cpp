@@ -208,7 +208,7 @@ class SceneBuilder {
   void AddRoom(int r) {
     const troom& room = level_.rooms[size_t(r)];
     ExportNode node;
-    node.name = "Room " + std::to_string(r);
+    node.name = RoomNodeName(level_, r);
     node.translation = {room.x * kMetres, 0.0, -room.z * kMetres};
     ExportMesh mesh = RoomMesh(level_, r, scene_.counts);
     if (!mesh.primitives.empty()) node.mesh = AddMesh(std::move(mesh));
@@ -348,6 +348,18 @@ std::vector<int> ExportScene::Pages() const {
     for (const ExportPrimitive& p : m.primitives)
       if (p.page != kExportFlatPage) pages.insert(p.page);
   return {pages.begin(), pages.end()};
+}
+
+std::string RoomNodeName(const Ttrlevel& level, int r) {
+  std::string name = "Room " + std::to_string(r);
+  // A flipped room stands where its original does.
+  const size_t rooms = Held(level.numRooms, level.rooms);
+  for (size_t k = 0; k < rooms; ++k)
+    if (level.rooms[k].alternateRoom == r && int(k) != r) {
+      name += " (alternate of " + std::to_string(k) + ")";
+      break;
+    }
+  return name;
 }
 
 std::string StaticNodeName(int index, int objectId) {

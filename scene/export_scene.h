@@ -77,7 +77,9 @@ struct ExportScene {
 // number the level does not have gives an empty scene.
 ExportScene BuildExportScene(const Session& session, const ExportOptions& options);
 
-// The name of a static mesh node and of an item node.
+// The names of the nodes: "Room N" (with " (alternate of K)" for the room
+// another one flips to), "Static K: mesh ID", "Item I: " and the catalog name.
+std::string RoomNodeName(const Ttrlevel& level, int r);
 std::string StaticNodeName(int index, int objectId);
 std::string ItemNodeName(const ObjectCatalog& catalog, int combinedIndex, int objectId);
 

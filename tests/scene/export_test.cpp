@@ -89,7 +89,7 @@ TEST_P(ExportByGame, WholeLevelPlacesEveryRoomAndSharesMeshes) {
   const ExportScene scene = BuildExportScene(s, o);
   ASSERT_EQ(scene.roots.size(), 2u);
   const ExportNode& room1 = scene.nodes[size_t(scene.roots[1])];
-  EXPECT_EQ(room1.name, "Room 1");
+  EXPECT_EQ(room1.name, "Room 1 (alternate of 0)");
   const troom& r1 = s.level.rooms[1];
   EXPECT_DOUBLE_EQ(room1.translation[0], r1.x * kMetre);
   EXPECT_DOUBLE_EQ(room1.translation[1], 0.0);
@@ -343,7 +343,7 @@ TEST(Export, GlbReadsBackWithPagesAsPng) {
     EXPECT_EQ(model.scenes.at(0).nodes, scene.roots);
     std::set<std::string> names;
     for (const auto& n : model.nodes) names.insert(n.name);
-    EXPECT_TRUE(names.count("Room 1"));
+    EXPECT_TRUE(names.count("Room 1 (alternate of 0)"));
     EXPECT_TRUE(names.count("Item 0: " + CatalogName(s.catalog, kMoveableId)));
     ASSERT_EQ(model.images.size(), 1u);
     EXPECT_EQ(model.images[0].mimeType, "image/png");

@@ -129,6 +129,9 @@ Ttrlevel MakeExportLevel(int code) {
 
   SetSprite(l, code);
 
+  // Room 0 flips to room 1.
+  l.rooms[0].alternateRoom = 1;
+
   // Every room vertex, static and item lit differently, in every form.
   for (ruvik::troom& r : l.rooms) {
     for (size_t i = 0; i < r.vertices8.size(); ++i) {

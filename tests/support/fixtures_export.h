@@ -1,8 +1,9 @@
 // A small level of any generation with what an export shows: two rooms of
-// textured faces (one face naming an object texture the level lacks), a
-// static mesh, items of a two-mesh moveable (turned and not), a sprite item
-// and an item whose object has no model. Built in memory on the generated
-// level; the meshes are laid out word by word as the level files hold them.
+// textured faces (one face naming an object texture the level lacks), room 1
+// the alternate of room 0, a static mesh, items of a two-mesh moveable
+// (turned and not), a sprite item and an item whose object has no model.
+// Built in memory on the generated level; the meshes are laid out word by
+// word as the level files hold them.
 #pragma once
 
 #include <cstdint>
