@@ -12,7 +12,7 @@
 namespace ruvik {
 
 namespace {
-constexpr std::array<ActionSpec, 28> kActions = {{
+constexpr std::array<ActionSpec, 29> kActions = {{
     {"&File", "Open1", "&Open", "Open level to inspect", "Ctrl+O", false, "Open1Click", "&Open", 0},
     {"&File", "OpenRecent1", "Open &Recent", "", "", false, "", nullptr, 0},
     {"&File", "Save1", "&Save", "Save the level to its file", "Ctrl+S", false, "Save1Click",
@@ -20,6 +20,9 @@ constexpr std::array<ActionSpec, 28> kActions = {{
     {"&File", "SaveAs1", "&Save As...", "", "Ctrl+Shift+S", false, "SaveAs1Click", nullptr, 0},
     {"&File", "ExportView1", "&Export View as PNG...", "Write the 3D view to a picture", "", false,
      "ExportView1Click", nullptr, 0},
+    {"&File", "ExportRoomGltf1", "Export Room as &glTF...",
+     "Write the selected room with its statics and items as a glTF file", "", false,
+     "ExportRoomGltf1Click", nullptr, 0},
     {"&File", "N1", "-", "", "", false, "", nullptr, 0},
     {"&File", "Exit1", "&Exit", "good bye", "Ctrl+Q", false, "Exit1Click", nullptr, 0},
     {"&Edit", "Undo1", "&Undo", "Undo the last edit", "Ctrl+Z", false, "Undo1Click", nullptr, 0},

@@ -27,6 +27,7 @@
 #include "level/zfile.h"
 #include "render/gl_panel.h"
 #include "render/textures.h"
+#include "scene/gltf_export.h"
 #include "scene/helper_images.h"
 #include "scene/navigation.h"
 
@@ -405,6 +406,27 @@ void TForm1::ExportView1Click() {
   if (name.isEmpty()) return;
   if (!glPanel->grabFramebuffer().save(name, "PNG"))
     ShowError(QString("Cannot write %1.").arg(name).toStdString());
+}
+
+void TForm1::ExportRoomGltf1Click() {
+  const Session& s = levelSession;
+  if (!s.IsOpen() || s.selectedRoom < 0) return;
+  const QString base =
+      fileName.isEmpty() ? QString("level") : QFileInfo(fileName).completeBaseName();
+  const QString name =
+      dialogs->SaveGltfName(this, QString("%1_room%2.glb").arg(base).arg(s.selectedRoom));
+  if (name.isEmpty()) return;
+  // What the view shows: the room, its statics and items unless hidden.
+  const ViewOptions view = Options();
+  ExportOptions options;
+  options.room = s.selectedRoom;
+  options.statics = !view.hideStaticMesh;
+  options.items = !view.hideItems;
+  try {
+    ExportGlb(s, options, name.toStdString());
+  } catch (const std::exception& e) {
+    ShowMessage(QString("Cannot write %1: %2").arg(name, e.what()).toStdString());
+  }
 }
 
 void TForm1::Undo1Click() { ApplyChange(UndoEdit(levelSession)); }

@@ -124,6 +124,7 @@ class TForm1 : public QMainWindow {
   void Save1Click();
   void SaveAs1Click();
   void ExportView1Click();
+  void ExportRoomGltf1Click();
   void Exit1Click();
   void About1Click();
   void Undo1Click();

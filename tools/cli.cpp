@@ -21,6 +21,7 @@ int main(int argc, char** argv) {
   AddRelationCommands(commands);
   AddCompareCommands(commands);
   AddEditCommand(commands);
+  AddExportCommand(commands);
 
   try {
     app.parse(argc, argv);

@@ -68,5 +68,6 @@ void AddRenderCommand(Commands& c);     // render
 void AddRelationCommands(Commands& c);  // triggered-by, triggers, cameras, textures
 void AddCompareCommands(Commands& c);   // diff, check
 void AddEditCommand(Commands& c);       // edit
+void AddExportCommand(Commands& c);     // export
 
 }  // namespace ruvik::cli
