@@ -27,6 +27,7 @@
 #include "level/zfile.h"
 #include "render/gl_panel.h"
 #include "render/textures.h"
+#include "scene/gltf_export.h"
 #include "scene/helper_images.h"
 #include "scene/navigation.h"
 
@@ -197,7 +198,7 @@ void TForm1::BuildLayout() {
 
 void TForm1::LoadHelperTextures() {
   ruvik::LoadHelperTextures(atlas, programFolder.toStdString());
-  if (levelSession.IsOpen()) BuildTextures(levelSession.level, atlas, 0);
+  if (levelSession.IsOpen()) BuildTexturePages(levelSession.level, atlas, 0);
   RebuildView();
 }
 
@@ -209,6 +210,7 @@ ViewOptions TForm1::Options() const {
   o.wireframeObjects = actions.Action("WireframeObjects1")->isChecked();
   o.hideRoomsGridbox = actions.Action("HideRoomsGridbox1")->isChecked();
   o.texturedRoom = actions.Action("TexturedRoom1")->isChecked();
+  o.lighting = actions.Action("Lighting1")->isChecked();
   return o;
 }
 
@@ -222,11 +224,20 @@ void TForm1::DrawScene() {
   RenderScene(gl, levelSession, Options(), scene, batches, *viewport.Device());
   SetMessageHandler(previous);
   if (!scene.sectorMap.isNull()) GroupBox3->SetPicture(scene.sectorMap);
+  ShowUntexturedFaces(scene.counts.untexturedFaces);
   if (!messages->empty()) {
     QTimer::singleShot(0, this, [messages] {
       for (const std::string& text : *messages) ShowMessage(text);
     });
   }
+}
+
+void TForm1::ShowUntexturedFaces(int faces) {
+  // The note stays until a room without such faces is drawn (hints may write over it).
+  const bool shown = statusPanel0->property("untexturedNote").toBool();
+  if (faces == 0 && !shown) return;
+  statusPanel0->setText(QString::fromStdString(UntexturedFacesNote(faces)));
+  statusPanel0->setProperty("untexturedNote", faces != 0);
 }
 
 void TForm1::UpdateMap() {
@@ -278,7 +289,7 @@ bool TForm1::OpenLevel(const QString& name) {
     }
     if (glPanel && glPanel->DeviceReady()) {
       glPanel->makeCurrent();
-      BuildTextures(s.level, atlas, 0);
+      BuildTexturePages(s.level, atlas, 0);
       glPanel->doneCurrent();
     }
     PrepareScene(scene, s.level);
@@ -397,6 +408,27 @@ void TForm1::ExportView1Click() {
     ShowError(QString("Cannot write %1.").arg(name).toStdString());
 }
 
+void TForm1::ExportRoomGltf1Click() {
+  const Session& s = levelSession;
+  if (!s.IsOpen() || s.selectedRoom < 0) return;
+  const QString base =
+      fileName.isEmpty() ? QString("level") : QFileInfo(fileName).completeBaseName();
+  const QString name =
+      dialogs->SaveGltfName(this, QString("%1_room%2.glb").arg(base).arg(s.selectedRoom));
+  if (name.isEmpty()) return;
+  // What the view shows: the room, its statics and items unless hidden.
+  const ViewOptions view = Options();
+  ExportOptions options;
+  options.room = s.selectedRoom;
+  options.statics = !view.hideStaticMesh;
+  options.items = !view.hideItems;
+  try {
+    ExportGlb(s, options, name.toStdString());
+  } catch (const std::exception& e) {
+    ShowMessage(QString("Cannot write %1: %2").arg(name, e.what()).toStdString());
+  }
+}
+
 void TForm1::Undo1Click() { ApplyChange(UndoEdit(levelSession)); }
 void TForm1::Redo1Click() { ApplyChange(RedoEdit(levelSession)); }
 
@@ -484,6 +516,7 @@ void TForm1::RestoreSettings() {
   splitter->restoreState(settings.value("window/splitter").toByteArray());
   for (const char* name : kViewOptions)
     actions.Action(name)->setChecked(settings.value(QString("view/") + name, false).toBool());
+  actions.Action("Lighting1")->setChecked(settings.value("view/Lighting1", true).toBool());
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
   rooms->CheckBox1->setChecked(settings.value("view/automatic", true).toBool());
   SetBackground(settings.value("view/background", kStartBackground).toUInt());
@@ -494,6 +527,7 @@ void TForm1::SaveSettings() {
   settings.setValue("window/splitter", splitter->saveState());
   for (const char* name : kViewOptions)
     settings.setValue(QString("view/") + name, actions.Action(name)->isChecked());
+  settings.setValue("view/Lighting1", actions.Action("Lighting1")->isChecked());
   settings.setValue("view/automatic", rooms->CheckBox1->isChecked());
   settings.setValue("view/background", background);
 }
@@ -505,6 +539,7 @@ void TForm1::HideItems1Click() { RebuildView(); }
 void TForm1::WireframeRoom1Click() { RebuildView(); }
 void TForm1::WireframeObjects1Click() { RebuildView(); }
 void TForm1::TexturedRoom1Click() { RebuildView(); }
+void TForm1::Lighting1Click() { RebuildView(); }
 
 void TForm1::HideRoomsGridbox1Click() {
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());

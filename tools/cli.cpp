@@ -18,6 +18,10 @@ int main(int argc, char** argv) {
   AddLevelCommands(commands);
   AddInspectCommands(commands);
   AddRenderCommand(commands);
+  AddRelationCommands(commands);
+  AddCompareCommands(commands);
+  AddEditCommand(commands);
+  AddExportCommand(commands);
 
   try {
     app.parse(argc, argv);

@@ -312,7 +312,7 @@ TEST(WindowView, WheelZoomDefaultBackgroundAndCenterCameraKey) {
   QApplication::sendEvent(view, &wheel);
   EXPECT_GT(camera->zoom, zoom);
   // "Center Camera" from its key puts the zoom back.
-  EXPECT_EQ(w->Action("CenterCamera1")->shortcut(), QKeySequence("F6"));
+  EXPECT_EQ(w->Action("CenterCamera1")->shortcut(), QKeySequence("F7"));
   w->Action("CenterCamera1")->trigger();
   EXPECT_EQ(camera->zoom, 0);
   w->Action("BackgroundcolorWhite1")->trigger();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "app/actions.h"
@@ -152,4 +153,12 @@ TEST(WindowProgram, VersionAndHelpNeedNoDisplay) {
   r = RunWindowProgram("--help");
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.out.find("[LEVEL]"), std::string::npos) << r.out;
+}
+
+TEST(WindowLogic, NoTwoCommandsShareAShortCut) {
+  std::set<std::string> seen;
+  for (const ActionSpec& a : WindowActions()) {
+    if (a.shortcut[0] == '\0') continue;
+    EXPECT_TRUE(seen.insert(a.shortcut).second) << a.name << " " << a.shortcut;
+  }
 }

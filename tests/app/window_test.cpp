@@ -617,6 +617,36 @@ TEST(Window, AboutAndExportView) {
   EXPECT_EQ(picture.size(), w->View()->grabFramebuffer().size());
 }
 
+TEST(Window, ExportRoomAsGltfWritesTheSelectedRoom) {
+  FixtureLevels fixtures;
+  Window w;
+  QAction* action = w->Action("ExportRoomGltf1");
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), "Export Room as &glTF...");
+  TempDir out;
+  const std::string file = out.path + "/room.glb";
+  w.dialogs->gltfName = QString::fromStdString(file);
+  action->trigger();  // nothing open: no dialog, no file
+  EXPECT_TRUE(w.dialogs->gltfSuggested.isEmpty());
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(6))));
+  w->session().SelectRoom(1);
+  action->trigger();
+  EXPECT_EQ(w.dialogs->gltfSuggested,
+            QFileInfo(QString::fromStdString(fixtures.Path(6))).completeBaseName() + "_room1.glb");
+  const Bytes glb = ReadFile(file);
+  ASSERT_GT(glb.size(), 12u);
+  EXPECT_EQ(std::string(glb.begin(), glb.begin() + 4), "glTF");
+  EXPECT_NE(std::string(glb.begin(), glb.end()).find("\"Room 1\""), std::string::npos);
+
+  // Cancelling the dialog writes nothing.
+  std::filesystem::remove(file);
+  w.dialogs->gltfName.clear();
+  action->trigger();
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST(Window, OpenRecentListsTheLastLevelsAndOpensThem) {
   FixtureLevels fixtures;
   Window w;
