@@ -101,7 +101,10 @@ void Session::RebuildItemLists() {
   }
 }
 
-void Session::FloorDataChanged() { floorData = DecodeFloorData(level); }
+void Session::FloorDataChanged() {
+  floorData = DecodeFloorData(level);
+  relations = BuildRelations(level, floorData);
+}
 
 void Session::SelectRoom(int room) {
   selectedRoom = room >= 0 && room < level.numRooms ? room : -1;
