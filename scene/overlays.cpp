@@ -7,14 +7,37 @@
 
 namespace ruvik {
 
+namespace {
+
+// One outline (a quad with its diagonal in the wireframe batch) just above
+// the floor of sector k of the room, tagged with that sector.
+void EmitSectorQuad(TxGL& gl, const troom& room, size_t k, const RoomFrame& frame, uint32_t tint,
+                    double inset) {
+  const double numX = room.numXSectors, numZ = room.numZSectors;
+  const double column = double(k / room.numZSectors), row = double(k % room.numZSectors);
+  // A wall sector has no floor: its outline lies at the room's floor.
+  const int8_t floor = room.sectors[k].floor == -127 ? 0 : room.sectors[k].floor;
+  const double y = room.sectors[k].floor == -127 ? frame.offsetY - room.yBottom / 1024.0
+                                                 : frame.offsetY - floor * 256 / 1024.0;
+  const float top = float(y + 0.02);  // just above the floor
+  const float x0 = float(column - numX / 2 + inset), x1 = float(column + 1 - numX / 2 - inset);
+  const float z0 = float(numZ / 2 - row - inset), z1 = float(numZ / 2 - row - 1 + inset);
+  gl.SetColor(uint8_t(tint >> 16), uint8_t(tint >> 8), uint8_t(tint));
+  gl.SetTag(PickName{kPickSector, uint16_t(k + 1)}.Tag());
+  gl.Quad({x0, top, z0, 0, 0}, {x1, top, z0, 1, 0}, {x1, top, z1, 1, 1}, {x0, top, z1, 0, 1});
+}
+
+bool HasRoom(const Ttrlevel& level, int r) {
+  return r >= 0 && r < level.numRooms && size_t(r) < level.rooms.size();
+}
+
+}  // namespace
+
 int DrawSectorOverlay(TxGL& gl, const Session& session, int r, const RoomFrame& frame) {
   const Ttrlevel& level = session.level;
-  if (session.sectorFilters.mask == 0 || r < 0 || r >= level.numRooms ||
-      size_t(r) >= level.rooms.size())
-    return 0;
+  if (session.sectorFilters.mask == 0 || !HasRoom(level, r)) return 0;
   const troom& room = level.rooms[r];
   const size_t n = std::min(room.sectors.size(), size_t(room.numXSectors) * room.numZSectors);
-  const double numX = room.numXSectors, numZ = room.numZSectors;
   const uint16_t previousBatch = gl.currentBatch;
   gl.SetBatch(kOverlayBatch);
   gl.PushColor();
@@ -23,22 +46,29 @@ int DrawSectorOverlay(TxGL& gl, const Session& session, int r, const RoomFrame& 
     const uint32_t tint =
         FilterColour(MatchSector(level, session.floorData, r, k, session.sectorFilters));
     if (!tint) continue;
-    const double column = double(k / room.numZSectors), row = double(k % room.numZSectors);
-    // A wall sector has no floor: its tint lies at the room's floor.
-    const int8_t floor = room.sectors[k].floor == -127 ? 0 : room.sectors[k].floor;
-    const double y = room.sectors[k].floor == -127 ? frame.offsetY - room.yBottom / 1024.0
-                                                   : frame.offsetY - floor * 256 / 1024.0;
-    const float top = float(y + 0.02);  // just above the floor
-    const float x0 = float(column - numX / 2 + 0.05), x1 = float(column + 1 - numX / 2 - 0.05);
-    const float z0 = float(numZ / 2 - row - 0.05), z1 = float(numZ / 2 - row - 1 + 0.05);
-    gl.SetColor(uint8_t(tint >> 16), uint8_t(tint >> 8), uint8_t(tint));
-    gl.SetTag(PickName{kPickSector, uint16_t(k + 1)}.Tag());
-    gl.Quad({x0, top, z0, 0, 0}, {x1, top, z0, 1, 0}, {x1, top, z1, 1, 1}, {x0, top, z1, 0, 1});
+    EmitSectorQuad(gl, room, k, frame, tint, 0.05);
     ++drawn;
   }
   gl.PopColor();
   gl.SetBatch(previousBatch);
   return drawn;
+}
+
+int DrawSelectedSector(TxGL& gl, const Session& session, int r, const RoomFrame& frame) {
+  const Ttrlevel& level = session.level;
+  if (!HasRoom(level, r) || r != session.selectedRoom) return 0;
+  const troom& room = level.rooms[r];
+  const int column = session.selectedColumn, row = session.selectedRow;
+  if (column < 1 || row < 1 || column > room.numXSectors || row > room.numZSectors) return 0;
+  const size_t k = size_t(column - 1) * room.numZSectors + size_t(row - 1);
+  if (k >= room.sectors.size()) return 0;
+  const uint16_t previousBatch = gl.currentBatch;
+  gl.SetBatch(kOverlayBatch);
+  gl.PushColor();
+  EmitSectorQuad(gl, room, k, frame, 0xFFFF00, 0.0);  // yellow, as on the map
+  gl.PopColor();
+  gl.SetBatch(previousBatch);
+  return 1;
 }
 
 namespace {

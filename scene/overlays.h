@@ -18,6 +18,11 @@ constexpr uint16_t kOverlayBatch = 2;
 // sector of room r that the session's filters match; returns their number.
 int DrawSectorOverlay(TxGL& gl, const Session& session, int r, const RoomFrame& frame);
 
+// Emits a yellow outline just above the floor of the session's selected
+// sector (a picked, clicked or found one) of room r; 1 when drawn, 0 when no
+// sector of the room is selected.
+int DrawSelectedSector(TxGL& gl, const Session& session, int r, const RoomFrame& frame);
+
 // A point of the level (world units) to mark, and where it looks.
 struct SceneMarker {
   int x = 0, y = 0, z = 0;

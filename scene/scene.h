@@ -22,6 +22,7 @@ struct SceneCounts {
   int untexturedFaces = 0;  // room faces drawn grey: no texture in the file
   int statics = 0, moveables = 0, sprites = 0, missing = 0;
   int filteredSectors = 0, markerTriangles = 0;  // overlays
+  int selectedSector = 0;                        // 1 when the selected sector is outlined
 };
 
 // What the scene keeps between rebuilds of one open level.

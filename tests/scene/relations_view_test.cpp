@@ -144,6 +144,35 @@ TEST(SectorFilters, TheViewDrawsAPickableOverlayPerMatchedSector) {
   EXPECT_EQ(state.counts.filteredSectors, 0);
 }
 
+TEST(SelectedSector, TheViewOutlinesTheSelectedSectorInYellow) {
+  FilterRoom room;
+  TxGL gl;
+  SceneState state;
+  room.s.SelectRoom(0);
+  EmitScene(gl, room.s, ViewOptions{}, state);
+  EXPECT_EQ(state.counts.selectedSector, 0);  // none selected
+  room.s.selectedColumn = 3;
+  room.s.selectedRow = 2;
+  EmitScene(gl, room.s, ViewOptions{}, state);
+  EXPECT_EQ(state.counts.selectedSector, 1);
+  int outline = 0;
+  for (size_t i = 0; i < gl.Count(); ++i) {
+    const tvertex_record& v = gl.Record(i);
+    if (PickName::FromTag(v.tag).kind != kPickSector) continue;
+    ++outline;
+    EXPECT_EQ(v.batch, kOverlayBatch);
+    EXPECT_EQ(PickName::FromTag(v.tag).index, (3 - 1) * 3 + 2);  // sector of column 3, row 2
+  }
+  EXPECT_EQ(outline, 6);  // one quad: two triangles
+  // Outside the room's sectors nothing is drawn.
+  for (const auto& [column, row] : {std::pair{5, 1}, std::pair{1, 4}, std::pair{0, 1}}) {
+    room.s.selectedColumn = column;
+    room.s.selectedRow = row;
+    EmitScene(gl, room.s, ViewOptions{}, state);
+    EXPECT_EQ(state.counts.selectedSector, 0) << column << "," << row;
+  }
+}
+
 TEST(CameraMarkers, ACameraLooksAtTheItemItsTriggerNames) {
   Session s;
   Ttrlevel& l = s.level;
