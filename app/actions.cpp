@@ -20,6 +20,9 @@ constexpr std::array<ActionSpec, 24> kActions = {{
     {"&File", "SaveAs1", "&Save As...", "", "Ctrl+Shift+S", false, "SaveAs1Click", nullptr, 0},
     {"&File", "ExportView1", "&Export View as PNG...", "Write the 3D view to a picture", "", false,
      "ExportView1Click", nullptr, 0},
+    {"&File", "ExportPages1", "Export &Pages as PNG...",
+     "Write every texture page of the level as a PNG picture", "", false, "ExportPages1Click",
+     nullptr, 0},
     {"&File", "N1", "-", "", "", false, "", nullptr, 0},
     {"&File", "Exit1", "&Exit", "good bye", "Ctrl+Q", false, "Exit1Click", nullptr, 0},
     {"&Edit", "Undo1", "&Undo", "Undo the last edit", "Ctrl+Z", false, "Undo1Click", nullptr, 0},
@@ -50,7 +53,6 @@ constexpr std::array<ActionSpec, 24> kActions = {{
      "About1Click", nullptr, 0},
     // Second short-cuts of commands that have two.
     {"", "Redo2", "&Redo", "", "Ctrl+Y", false, "Redo1Click", nullptr, 0},
-    {"", "", "", "", "", false, "", nullptr, 0},
     {"", "", "", "", "", false, "", nullptr, 0},
 }};
 }  // namespace

@@ -29,6 +29,9 @@ class QtDialogs : public Dialogs {
     return QFileDialog::getSaveFileName(parent, "Export View as PNG", suggested,
                                         "PNG images (*.png)");
   }
+  QString ExportFolder(QWidget* parent) override {
+    return QFileDialog::getExistingDirectory(parent, "Export Pages as PNG");
+  }
   UnsavedAnswer AskUnsaved(QWidget* parent, const QString& fileName) override {
     const auto answer = QMessageBox::question(
         parent, "RuvikInspect", QString("%1 has unsaved changes. Save them?").arg(fileName),

@@ -3,19 +3,15 @@
 #include <QBoxLayout>
 #include <QGridLayout>
 
+#include "app/command_links.h"
 #include "app/main_window.h"
+#include "app/triggered_by_list.h"
 #include "app/window_logic.h"
 #include "level/messages.h"
 
 namespace ruvik {
 
 namespace {
-QGroupBox* Box(const QString& title, QLayout* layout) {
-  auto* box = new QGroupBox(title);
-  box->setLayout(layout);
-  return box;
-}
-
 // A spin edit with its button on one row of a grid.
 void AddEditRow(QGridLayout* grid, int row, QSpinBox* spin, QPushButton* button) {
   grid->addWidget(spin, row, 0);
@@ -211,8 +207,10 @@ ItemsPage::ItemsPage(TForm1& f) : form(f) {
   edits->addWidget(Button6, 6, 1);
   edits->setRowStretch(7, 1);
 
+  triggeredBy = new TriggeredByList(form);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(Box("Items in Level", itemsBox), 3);
+  layout->addWidget(triggeredBy, 3);
   layout->addLayout(find, 2);
   layout->addLayout(edits, 2);
 
@@ -279,6 +277,7 @@ void ItemsPage::ListBox2Click() {
   SpinEdit9->setValue(info.room);
   Label4->setText(QString::fromStdString(info.label4));
   for (size_t b = 0; b < flagButtons.size(); ++b) flagButtons[b]->setChecked(info.buttons[b]);
+  triggeredBy->ShowItem(s, i);
   const int slot = s.SelectItem(i);
   if (slot >= 0 && slot < ComboBox1->count()) {
     QSignalBlocker block(ComboBox1);
@@ -369,16 +368,20 @@ void ItemsPage::Button6Click() {
 
 // ---- Floor Data ----------------------------------------------------------------
 
-FloorDataPage::FloorDataPage() {
+FloorDataPage::FloorDataPage(TForm1& form) {
   Memo3 = MakeMemo("Memo3", "Undetailed Unparsed info for current trigger");
   Memo2 = MakeMemo("Memo2", "Detailed parsed info for current trigger");
+  links = new CommandLinks(form);
   auto* raw = new QVBoxLayout;
   raw->addWidget(Memo3);
   auto* details = new QVBoxLayout;
   details->addWidget(Memo2);
+  auto* go = new QVBoxLayout;
+  go->addWidget(links);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(Box("Raw floor data", raw), 1);
   layout->addWidget(Box("Trigger Details", details), 2);
+  layout->addWidget(Box("Go to", go), 1);
 }
 
 void FloorDataPage::ShowSector(const SectorText& text) {

@@ -16,6 +16,8 @@
 namespace ruvik {
 
 class TForm1;
+class TriggeredByList;
+class CommandLinks;
 
 class RoomsPage : public QWidget {
   Q_OBJECT
@@ -63,6 +65,8 @@ class ItemsPage : public QWidget {
   QPushButton *Button2, *Button3, *Button4, *Button5, *Button6, *Button11, *Button12, *Button13;
   // "1" to "5", "C", "I".
   std::array<QToolButton*, 7> flagButtons{};
+  // The triggers that name the selected item.
+  TriggeredByList* triggeredBy;
 
  public slots:
   void ListBox2Click();
@@ -90,10 +94,12 @@ class ItemsPage : public QWidget {
 class FloorDataPage : public QWidget {
   Q_OBJECT
  public:
-  FloorDataPage();
+  explicit FloorDataPage(TForm1& form);
   void ShowSector(const SectorText& text);
 
   QPlainTextEdit *Memo3, *Memo2;
+  // The commands of the shown sector's triggers that lead somewhere.
+  CommandLinks* links;
 };
 
 class StaticMeshesPage : public QWidget {

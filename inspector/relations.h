@@ -176,4 +176,20 @@ std::vector<std::string> TriggerUseLines(const Ttrlevel& level, const ObjectCata
                                          const FloorData& fd, const RelationIndex& index,
                                          const std::vector<uint32_t>& triggers);
 
+// A trigger command of a sector that leads somewhere: an item to select, a
+// camera or sink to show, a flyby sequence, or a flipmap with its rooms.
+struct CommandLink {
+  std::string text;
+  TargetKind kind = TargetKind::kItem;
+  int target = 0;
+  bool exists = false;     // the target is in the level
+  std::vector<int> rooms;  // flipmap: the rooms it flips
+};
+// The links of the triggers of sector (column, row) of room r.
+std::vector<CommandLink> SectorCommandLinks(const Ttrlevel& level, const ObjectCatalog& catalog,
+                                            const FloorData& fd, int r, int column, int row);
+// Rooms a flipmap flips: rooms with an alternate room (in TR4 and TRC those
+// of its alternate group only).
+std::vector<int> FlipmapRooms(const Ttrlevel& level, int flipmap);
+
 }  // namespace ruvik

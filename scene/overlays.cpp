@@ -7,6 +7,44 @@
 
 namespace ruvik {
 
+namespace {
+
+// One quad just above the floor of sector k of a room, inset by `inset`.
+void SectorQuad(TxGL& gl, const troom& room, size_t k, const RoomFrame& frame, double inset,
+                double lift) {
+  const double numX = room.numXSectors, numZ = room.numZSectors;
+  const double column = double(k / room.numZSectors), row = double(k % room.numZSectors);
+  // A wall sector has no floor: its quad lies at the room's floor.
+  const Sector& s = room.sectors[k];
+  const double y = s.floor == -127 ? frame.offsetY - room.yBottom / 1024.0
+                                   : frame.offsetY - s.floor * 256 / 1024.0;
+  const float top = float(y + lift);
+  const float x0 = float(column - numX / 2 + inset), x1 = float(column + 1 - numX / 2 - inset);
+  const float z0 = float(numZ / 2 - row - inset), z1 = float(numZ / 2 - row - 1 + inset);
+  gl.Quad({x0, top, z0, 0, 0}, {x1, top, z0, 1, 0}, {x1, top, z1, 1, 1}, {x0, top, z1, 0, 1});
+}
+
+}  // namespace
+
+int DrawSectorMark(TxGL& gl, const Session& session, int r, const RoomFrame& frame) {
+  const Ttrlevel& level = session.level;
+  if (r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size()) return 0;
+  const troom& room = level.rooms[r];
+  const int c = session.selectedColumn, row = session.selectedRow;
+  if (c < 1 || c > room.numXSectors || row < 1 || row > room.numZSectors) return 0;
+  const size_t k = size_t(c - 1) * room.numZSectors + size_t(row - 1);
+  if (k >= room.sectors.size()) return 0;
+  const uint16_t previousBatch = gl.currentBatch;
+  gl.SetBatch(kOverlayBatch);
+  gl.PushColor();
+  gl.SetColor(255, 255, 0);
+  gl.SetTag(PickName{kPickSector, uint16_t(k + 1)}.Tag());
+  SectorQuad(gl, room, k, frame, 0.0, 0.03);
+  gl.PopColor();
+  gl.SetBatch(previousBatch);
+  return 1;
+}
+
 int DrawSectorOverlay(TxGL& gl, const Session& session, int r, const RoomFrame& frame) {
   const Ttrlevel& level = session.level;
   if (session.sectorFilters.mask == 0 || r < 0 || r >= level.numRooms ||
@@ -14,7 +52,6 @@ int DrawSectorOverlay(TxGL& gl, const Session& session, int r, const RoomFrame& 
     return 0;
   const troom& room = level.rooms[r];
   const size_t n = std::min(room.sectors.size(), size_t(room.numXSectors) * room.numZSectors);
-  const double numX = room.numXSectors, numZ = room.numZSectors;
   const uint16_t previousBatch = gl.currentBatch;
   gl.SetBatch(kOverlayBatch);
   gl.PushColor();
@@ -23,17 +60,9 @@ int DrawSectorOverlay(TxGL& gl, const Session& session, int r, const RoomFrame& 
     const uint32_t tint =
         FilterColour(MatchSector(level, session.floorData, r, k, session.sectorFilters));
     if (!tint) continue;
-    const double column = double(k / room.numZSectors), row = double(k % room.numZSectors);
-    // A wall sector has no floor: its tint lies at the room's floor.
-    const int8_t floor = room.sectors[k].floor == -127 ? 0 : room.sectors[k].floor;
-    const double y = room.sectors[k].floor == -127 ? frame.offsetY - room.yBottom / 1024.0
-                                                   : frame.offsetY - floor * 256 / 1024.0;
-    const float top = float(y + 0.02);  // just above the floor
-    const float x0 = float(column - numX / 2 + 0.05), x1 = float(column + 1 - numX / 2 - 0.05);
-    const float z0 = float(numZ / 2 - row - 0.05), z1 = float(numZ / 2 - row - 1 + 0.05);
     gl.SetColor(uint8_t(tint >> 16), uint8_t(tint >> 8), uint8_t(tint));
     gl.SetTag(PickName{kPickSector, uint16_t(k + 1)}.Tag());
-    gl.Quad({x0, top, z0, 0, 0}, {x1, top, z0, 1, 0}, {x1, top, z1, 1, 1}, {x0, top, z1, 0, 1});
+    SectorQuad(gl, room, k, frame, 0.05, 0.02);
     ++drawn;
   }
   gl.PopColor();

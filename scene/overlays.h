@@ -18,6 +18,10 @@ constexpr uint16_t kOverlayBatch = 2;
 // sector of room r that the session's filters match; returns their number.
 int DrawSectorOverlay(TxGL& gl, const Session& session, int r, const RoomFrame& frame);
 
+// Emits a yellow outline over the session's selected sector of room r (a
+// sector the map frames, a trigger's sector gone to); 0 or 1 outlines.
+int DrawSectorMark(TxGL& gl, const Session& session, int r, const RoomFrame& frame);
+
 // A point of the level (world units) to mark, and where it looks.
 struct SceneMarker {
   int x = 0, y = 0, z = 0;

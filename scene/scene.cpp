@@ -47,6 +47,7 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
     counts.missing = items.missing;
   }
   counts.filteredSectors = DrawSectorOverlay(gl, session, r, state.frame);
+  counts.sectorMarks = DrawSectorMark(gl, session, r, state.frame);
   if (state.marker && r >= 0) counts.markerTriangles = DrawMarker(gl, *state.marker, state.frame);
   state.sectorMap = DrawSectorMap(session, r);
   state.counts = counts;

@@ -19,7 +19,7 @@ namespace ruvik {
 struct SceneCounts {
   int rectangles = 0, triangles = 0, skippedFaces = 0;
   int statics = 0, moveables = 0, sprites = 0, missing = 0;
-  int filteredSectors = 0, markerTriangles = 0;  // overlays
+  int filteredSectors = 0, sectorMarks = 0, markerTriangles = 0;  // overlays
 };
 
 // What the scene keeps between rebuilds of one open level.

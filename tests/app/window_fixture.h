@@ -18,7 +18,7 @@
 namespace windowtest {
 
 struct TestDialogs : ruvik::Dialogs {
-  QString openName, saveName, imageName;
+  QString openName, saveName, imageName, exportFolder;
   ruvik::UnsavedAnswer unsaved = ruvik::UnsavedAnswer::Cancel;
   bool writeDamaged = false;
   int unsavedAsked = 0, damagedAsked = 0, aboutShown = 0;
@@ -27,6 +27,7 @@ struct TestDialogs : ruvik::Dialogs {
   QString OpenLevelName(QWidget*, const QString&) override { return openName; }
   QString SaveLevelName(QWidget*, const QString&) override { return saveName; }
   QString SaveImageName(QWidget*, const QString&) override { return imageName; }
+  QString ExportFolder(QWidget*) override { return exportFolder; }
   ruvik::UnsavedAnswer AskUnsaved(QWidget*, const QString&) override {
     ++unsavedAsked;
     return unsaved;
