@@ -27,7 +27,7 @@ void TriggeredByList::ShowItem(const Session& s, int item) {
   List->clear();
   if (!s.IsOpen() || item < 0) return;
   const auto refs = ItemReferences(s.relations, item);
-  for (const ItemReference& ref : refs) {
+  for (const ItemTriggerRef& ref : refs) {
     const TriggerLine line =
         DescribeTrigger(s.level, s.catalog, s.floorData, s.relations, ref.trigger);
     auto* entry = new QListWidgetItem(

@@ -191,8 +191,8 @@ TriggerLine DescribeTrigger(const Ttrlevel& level, const ObjectCatalog& catalog,
   return line;
 }
 
-std::vector<ItemReference> ItemReferences(const RelationIndex& index, int item) {
-  std::vector<ItemReference> out;
+std::vector<ItemTriggerRef> ItemReferences(const RelationIndex& index, int item) {
+  std::vector<ItemTriggerRef> out;
   const auto commands = index.ItemCommands(item);
   const auto triggers = index.TriggersWithItem(item);
   out.reserve(commands.size() + triggers.size());
@@ -201,10 +201,10 @@ std::vector<ItemReference> ItemReferences(const RelationIndex& index, int item) 
   size_t a = 0, b = 0;
   while (a < commands.size() || b < triggers.size()) {
     if (b < triggers.size() && (a == commands.size() || triggers[b] <= commands[a].trigger)) {
-      out.push_back(ItemReference{triggers[b++], -1, -1});
+      out.push_back(ItemTriggerRef{triggers[b++], -1, -1});
     } else {
       const CommandRef& c = commands[a++];
-      out.push_back(ItemReference{c.trigger, c.command, c.code});
+      out.push_back(ItemTriggerRef{c.trigger, c.command, c.code});
     }
   }
   return out;
@@ -220,7 +220,7 @@ std::string TriggerPlace(const TriggerLine& line) {
 
 std::string TriggeredByText(const Ttrlevel& level, const ObjectCatalog& catalog,
                             const FloorData& fd, const RelationIndex& index,
-                            const ItemReference& ref) {
+                            const ItemTriggerRef& ref) {
   const TriggerLine line = DescribeTrigger(level, catalog, fd, index, ref.trigger);
   std::string text = line.typeName + " - " + TriggerPlace(line) + " - ";
   text += ref.command < 0 ? std::string("as its trigger item")

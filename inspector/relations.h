@@ -127,12 +127,12 @@ std::string DescribeCommand(const Ttrlevel& level, const ObjectCatalog& catalog,
 
 // What names a combined item index: triggers that name it in a command or
 // as their trigger item.
-struct ItemReference {
+struct ItemTriggerRef {
   uint32_t trigger = 0;
   int command = -1;  // index of the naming command; -1: the trigger item
   int code = -1;     // its code (0 or 6); -1 for the trigger item
 };
-std::vector<ItemReference> ItemReferences(const RelationIndex& index, int item);
+std::vector<ItemTriggerRef> ItemReferences(const RelationIndex& index, int item);
 
 // Where a trigger lies: "room 3, column 2, row 5" (with " (+N more)" when
 // more sectors use it), or "no sector".
@@ -141,7 +141,7 @@ std::string TriggerPlace(const TriggerLine& line);
 // lies, how it names the item and its other commands.
 std::string TriggeredByText(const Ttrlevel& level, const ObjectCatalog& catalog,
                             const FloorData& fd, const RelationIndex& index,
-                            const ItemReference& ref);
+                            const ItemTriggerRef& ref);
 
 // Cameras (including those used as sinks) and flyby cameras as the pages
 // and the CLI show them.

@@ -101,6 +101,11 @@ void Session::RebuildItemLists() {
   }
 }
 
+void Session::FloorDataChanged() {
+  floorData = DecodeFloorData(level);
+  relations = BuildRelations(level, floorData);
+}
+
 void Session::SelectRoom(int room) {
   selectedRoom = room >= 0 && room < level.numRooms ? room : -1;
   selectedColumn = selectedRow = -1;

@@ -75,6 +75,9 @@ class Session {
   void Rebuild(const std::string& catalogFile, LevelProgress* gauge = nullptr);
   // Refills the item list and `roomItemLists` from the items as they are.
   void RebuildItemLists();
+  // Decodes the floor data again (and everything built from it) after an
+  // edit changed its words.
+  void FloorDataChanged();
   // Writes the level to `fileName` (the level's `Save`); a written level is
   // no longer modified. FileError and ZlibError propagate.
   uint8_t Save(const std::string& fileName);

@@ -18,7 +18,7 @@
 namespace windowtest {
 
 struct TestDialogs : ruvik::Dialogs {
-  QString openName, saveName, imageName, exportFolder;
+  QString openName, saveName, imageName, gltfName, gltfSuggested, exportFolder;
   ruvik::UnsavedAnswer unsaved = ruvik::UnsavedAnswer::Cancel;
   bool writeDamaged = false;
   int unsavedAsked = 0, damagedAsked = 0, aboutShown = 0;
@@ -28,6 +28,10 @@ struct TestDialogs : ruvik::Dialogs {
   QString SaveLevelName(QWidget*, const QString&) override { return saveName; }
   QString SaveImageName(QWidget*, const QString&) override { return imageName; }
   QString ExportFolder(QWidget*) override { return exportFolder; }
+  QString SaveGltfName(QWidget*, const QString& suggested) override {
+    gltfSuggested = suggested;
+    return gltfName;
+  }
   ruvik::UnsavedAnswer AskUnsaved(QWidget*, const QString&) override {
     ++unsavedAsked;
     return unsaved;

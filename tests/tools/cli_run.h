@@ -27,3 +27,7 @@ inline CliRun Cli(const std::string& args, const std::string& prefix = "",
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
 }
+
+inline CliRun RunCli(const std::string& args, const std::string& program = RUVIK_CLI) {
+  return Cli(args, "", program);
+}
