@@ -11,6 +11,12 @@ void SetHint(QWidget* widget, const QString& hint) {
   widget->setStatusTip(LongHint(hint));
 }
 
+QGroupBox* Box(const QString& title, QLayout* layout) {
+  auto* box = new QGroupBox(title);
+  box->setLayout(layout);
+  return box;
+}
+
 QListWidget* MakeListBox(const char* name, const QString& hint) {
   auto* list = Named(new QListWidget, name, hint);
   list->setSelectionMode(QAbstractItemView::SingleSelection);

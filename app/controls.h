@@ -22,6 +22,8 @@ W* Named(W* widget, const char* name, const QString& hint = {}) {
   return widget;
 }
 
+// A titled group box around `layout`.
+QGroupBox* Box(const QString& title, QLayout* layout);
 QListWidget* MakeListBox(const char* name, const QString& hint = {});
 // A read-only memo whose text can be selected and copied.
 QPlainTextEdit* MakeMemo(const char* name, const QString& hint = {});

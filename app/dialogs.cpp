@@ -29,6 +29,9 @@ class QtDialogs : public Dialogs {
     return QFileDialog::getSaveFileName(parent, "Export View as PNG", suggested,
                                         "PNG images (*.png)");
   }
+  QString ExportFolder(QWidget* parent) override {
+    return QFileDialog::getExistingDirectory(parent, "Export Pages as PNG");
+  }
   QString SaveGltfName(QWidget* parent, const QString& suggested) override {
     return QFileDialog::getSaveFileName(parent, "Export Room as glTF", suggested,
                                         "glTF binary files (*.glb)");

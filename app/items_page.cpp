@@ -5,6 +5,7 @@
 #include <QGroupBox>
 
 #include "app/main_window.h"
+#include "app/triggered_by_list.h"
 #include "inspector/edits.h"
 #include "inspector/navigator.h"
 #include "level/messages.h"
@@ -15,12 +16,6 @@ namespace {
 
 const char kNotForAiObjects[] = "This command changes items only, not AI objects.";
 const char kNoSelection[] = "Select an item of the open level first.";
-
-QGroupBox* Box(const QString& title, QLayout* layout) {
-  auto* box = new QGroupBox(title);
-  box->setLayout(layout);
-  return box;
-}
 
 QSpinBox* WordEdit(const char* name) {
   auto* spin = MakeSpinEdit(name);
@@ -151,8 +146,10 @@ ItemsPage::ItemsPage(TForm1& f) : form(f) {
   edits->addWidget(ButtonDelete, 5, 3);
   edits->setRowStretch(6, 1);
 
+  triggeredBy = new TriggeredByList(form);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(Box("Items in Level", itemsBox), 3);
+  layout->addWidget(triggeredBy, 3);
   layout->addLayout(find, 2);
   layout->addLayout(edits, 3);
 
@@ -237,6 +234,7 @@ void ItemsPage::EnableEdits(const Session& s, int i, bool valid) {
 void ItemsPage::ShowItem(int i) {
   const Session& s = form.session();
   const ItemInfo info = s.IsOpen() ? ShowItemInfo(s.level, i) : ItemInfo{};
+  triggeredBy->ShowItem(s, info.valid ? i : -1);
   const ItemValues v = info.valid ? ReadItem(s.level, i) : ItemValues{};
   EnableEdits(s, i, info.valid);
   if (!info.valid) {

@@ -16,6 +16,7 @@
 namespace ruvik {
 
 class TForm1;
+class TriggeredByList;
 
 class ItemsPage : public QWidget {
   Q_OBJECT
@@ -45,6 +46,8 @@ class ItemsPage : public QWidget {
   QPushButton *ButtonAngle, *ButtonIntensity1, *ButtonIntensity2, *ButtonDelete;
   // "1" to "5" (activation mask), "C" (clear body), "I" (invisible), "O" (one shot).
   std::array<QToolButton*, 8> flagButtons{};
+  // The triggers that name the selected item.
+  TriggeredByList* triggeredBy;
 
  public slots:
   void ListBox2Click();

@@ -18,8 +18,12 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include "app/cameras_page.h"
+#include "app/command_links.h"
 #include "app/pages.h"
+#include "app/sector_filters_page.h"
 #include "app/sector_map_box.h"
+#include "app/texture_pages_page.h"
 #include "app/window_logic.h"
 #include "inspector/navigator.h"
 #include "level/damage.h"
@@ -149,7 +153,7 @@ void TForm1::BuildLayout() {
   PageControl1 = Named(new QTabWidget, "PageControl1");
   rooms = new RoomsPage(*this);
   items = new ItemsPage(*this);
-  floorDataPage = new FloorDataPage;
+  floorDataPage = new FloorDataPage(*this);
   statics = new StaticMeshesPage(*this);
   experiments = new ExperimentsPage(*this);
   rooms->setObjectName("TabSheet1");
@@ -160,6 +164,7 @@ void TForm1::BuildLayout() {
   PageControl1->addTab(items, "Items");
   PageControl1->addTab(floorDataPage, "Floor Data");
   PageControl1->addTab(statics, "Static Meshes");
+  BuildRelationPages();
   // Pages the user cannot show: three empty ones and the experiments.
   for (int i = 0; i < 3; ++i)
     PageControl1->setTabVisible(PageControl1->addTab(new QWidget, ""), false);
@@ -314,6 +319,9 @@ bool TForm1::OpenLevel(const QString& name) {
   floorDataPage->ShowSector({});
   SetSectorStatus("");
   items->FillLists(s);
+  cameras->Fill(s);
+  texturePages->Fill(s);
+  floorDataPage->links->Show({});
   SelectRoom(s.roomList.empty() ? -1 : 0);
   SelectItem(s.itemList.empty() || !s.IsOpen() ? -1 : 0);
   s.findCursor = 1;
@@ -520,6 +528,9 @@ void TForm1::RestoreSettings() {
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
   rooms->CheckBox1->setChecked(settings.value("view/automatic", true).toBool());
   SetBackground(settings.value("view/background", kStartBackground).toUInt());
+  levelSession.sectorFilters =
+      FiltersFromText(settings.value("view/sectorFilters").toString().toStdString());
+  filters->SetFilters(levelSession.sectorFilters);
 }
 
 void TForm1::SaveSettings() {
@@ -530,6 +541,8 @@ void TForm1::SaveSettings() {
   settings.setValue("view/Lighting1", actions.Action("Lighting1")->isChecked());
   settings.setValue("view/automatic", rooms->CheckBox1->isChecked());
   settings.setValue("view/background", background);
+  settings.setValue("view/sectorFilters",
+                    QString::fromStdString(FiltersToText(levelSession.sectorFilters)));
 }
 
 // ---- View menu --------------------------------------------------------------
@@ -628,6 +641,7 @@ void TForm1::ShowSector(int column, int row) {
   }
   SetSectorStatus(SectorStatus(column, row));
   floorDataPage->ShowSector(s.SectorFloorData(column, row));
+  ShowSectorLinks();
 }
 
 void TForm1::ShowFoundSector(const SearchResult& result) {
@@ -656,6 +670,8 @@ PickName TForm1::PickAt(int x, int y) const {
 void TForm1::Panel1MouseDown(Qt::MouseButtons buttons, int x, int y) {
   if (!levelSession.IsOpen() || !(buttons & Qt::LeftButton) || !glPanel) return;
   const PickName hit = PickAt(x, y);
+  if (hit.kind == kPickRoomRectangle || hit.kind == kPickRoomTriangle)
+    texturePages->ShowFace(FaceRef{levelSession.selectedRoom, hit.kind, hit.index});
   if (hit.kind != kPickNothing) ApplyClick(PanelClick(levelSession, hit));
 }
 
@@ -668,7 +684,10 @@ void TForm1::ApplyClick(const ClickOutcome& o) {
   if (!o.handled) return;
   if (o.item >= 0) SelectItem(o.item);
   if (o.staticMesh >= 0) statics->SelectRow(o.staticMesh);
-  if (o.sector.column >= 0) floorDataPage->ShowSector(o.floorData);
+  if (o.sector.column >= 0) {
+    floorDataPage->ShowSector(o.floorData);
+    ShowSectorLinks();
+  }
   if (o.mapChanged) UpdateMap();
   SetSectorStatus(QString::fromStdString(o.status));
   switch (o.page) {

@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QSettings>
 #include <memory>
+#include <optional>
 
 #include "app/actions.h"
 #include "app/dialogs.h"
@@ -31,6 +32,9 @@ class ItemsPage;
 class FloorDataPage;
 class StaticMeshesPage;
 class ExperimentsPage;
+class CamerasPage;
+class TexturePagesPage;
+class SectorFiltersPage;
 class SectorMapBox;
 
 // Drives the progress bar from the level's and the floor data's progress.
@@ -91,6 +95,22 @@ class TForm1 : public QMainWindow {
   PickName PickAt(int x, int y) const;
   // Draws the sector map of the selected room again.
   void UpdateMap();
+  // Goes to a sector of a room: room selection, sector mark on the map and
+  // in the view, its floor data on the "Floor Data" page.
+  void GoToSector(int room, int column, int row);
+  // Selects an item in the item list and shows the "Items" page.
+  void GoToItem(int item);
+  // Shows camera `index` (for a flyby, the first camera of sequence `index`)
+  // on the "Cameras and sinks" page.
+  void GoToCamera(int index, bool flyby);
+  // Marks a camera in the view (nullopt: no mark), showing `room` first
+  // when it is a room of the level.
+  void ShowMarker(const std::optional<SceneMarker>& marker, int room);
+  // Tints the sectors these filters match (and remembers them).
+  void SetSectorFilters(const SectorFilters& filters);
+  // Writes every texture page as a PNG into `folder`; false (with a message)
+  // when one could not be written.
+  bool ExportPagesTo(const QString& folder);
   void ShowUntexturedFaces(int faces);
   // The view options as the View menu holds them.
   ViewOptions Options() const;
@@ -110,6 +130,9 @@ class TForm1 : public QMainWindow {
   FloorDataPage* floorDataPage;
   StaticMeshesPage* statics;
   ExperimentsPage* experiments;
+  CamerasPage* cameras;
+  TexturePagesPage* texturePages;
+  SectorFiltersPage* filters;
   SectorMapBox* GroupBox3;
   QWidget* Panel1;
   QTabWidget* PageControl1;
@@ -124,6 +147,7 @@ class TForm1 : public QMainWindow {
   void Save1Click();
   void SaveAs1Click();
   void ExportView1Click();
+  void ExportPages1Click();
   void ExportRoomGltf1Click();
   void Exit1Click();
   void About1Click();
@@ -172,6 +196,10 @@ class TForm1 : public QMainWindow {
   void SaveSettings();
   void UpdateEditState();
   bool SaveWithChecks(const QString& target);
+  // The pages of what points at what, built with the others.
+  void BuildRelationPages();
+  // The command links of the selected sector on the "Floor Data" page.
+  void ShowSectorLinks();
 
   Session levelSession;
   std::unique_ptr<Dialogs> dialogs;

@@ -4,6 +4,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 
+#include "app/command_links.h"
 #include "app/main_window.h"
 #include "app/window_logic.h"
 #include "inspector/exact_edits.h"
@@ -11,15 +12,6 @@
 #include "level/messages.h"
 
 namespace ruvik {
-
-namespace {
-QGroupBox* Box(const QString& title, QLayout* layout) {
-  auto* box = new QGroupBox(title);
-  box->setLayout(layout);
-  return box;
-}
-
-}  // namespace
 
 // ---- Rooms --------------------------------------------------------------------
 
@@ -146,9 +138,10 @@ void RoomsPage::RadioButton11Click() {
 
 // ---- Floor Data ----------------------------------------------------------------
 
-FloorDataPage::FloorDataPage() {
+FloorDataPage::FloorDataPage(TForm1& form) {
   Memo3 = MakeMemo("Memo3", "Undetailed Unparsed info for current trigger");
   Memo2 = MakeMemo("Memo2", "Detailed parsed info for current trigger");
+  links = new CommandLinks(form);
   // The texts line up in columns ("Timer            :"): a fixed-width font.
   const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   Memo3->setFont(fixed);
@@ -157,9 +150,12 @@ FloorDataPage::FloorDataPage() {
   raw->addWidget(Memo3);
   auto* details = new QVBoxLayout;
   details->addWidget(Memo2);
+  auto* go = new QVBoxLayout;
+  go->addWidget(links);
   auto* layout = new QHBoxLayout(this);
   layout->addWidget(Box("Raw floor data", raw), 1);
   layout->addWidget(Box("Trigger Details", details), 2);
+  layout->addWidget(Box("Go to", go), 1);
 }
 
 void FloorDataPage::ShowSector(const SectorText& text) {

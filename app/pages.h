@@ -18,6 +18,7 @@
 namespace ruvik {
 
 class TForm1;
+class CommandLinks;
 
 class RoomsPage : public QWidget {
   Q_OBJECT
@@ -57,10 +58,12 @@ class RoomsPage : public QWidget {
 class FloorDataPage : public QWidget {
   Q_OBJECT
  public:
-  FloorDataPage();
+  explicit FloorDataPage(TForm1& form);
   void ShowSector(const SectorText& text);
 
   QPlainTextEdit *Memo3, *Memo2;
+  // The commands of the shown sector's triggers that lead somewhere.
+  CommandLinks* links;
 };
 
 // The page the user cannot open: raw fields of a TRC room header.

@@ -191,8 +191,8 @@ TriggerLine DescribeTrigger(const Ttrlevel& level, const ObjectCatalog& catalog,
   return line;
 }
 
-std::vector<ItemReference> ItemReferences(const RelationIndex& index, int item) {
-  std::vector<ItemReference> out;
+std::vector<ItemTriggerRef> ItemReferences(const RelationIndex& index, int item) {
+  std::vector<ItemTriggerRef> out;
   const auto commands = index.ItemCommands(item);
   const auto triggers = index.TriggersWithItem(item);
   out.reserve(commands.size() + triggers.size());
@@ -201,10 +201,10 @@ std::vector<ItemReference> ItemReferences(const RelationIndex& index, int item) 
   size_t a = 0, b = 0;
   while (a < commands.size() || b < triggers.size()) {
     if (b < triggers.size() && (a == commands.size() || triggers[b] <= commands[a].trigger)) {
-      out.push_back(ItemReference{triggers[b++], -1, -1});
+      out.push_back(ItemTriggerRef{triggers[b++], -1, -1});
     } else {
       const CommandRef& c = commands[a++];
-      out.push_back(ItemReference{c.trigger, c.command, c.code});
+      out.push_back(ItemTriggerRef{c.trigger, c.command, c.code});
     }
   }
   return out;
@@ -220,7 +220,7 @@ std::string TriggerPlace(const TriggerLine& line) {
 
 std::string TriggeredByText(const Ttrlevel& level, const ObjectCatalog& catalog,
                             const FloorData& fd, const RelationIndex& index,
-                            const ItemReference& ref) {
+                            const ItemTriggerRef& ref) {
   const TriggerLine line = DescribeTrigger(level, catalog, fd, index, ref.trigger);
   std::string text = line.typeName + " - " + TriggerPlace(line) + " - ";
   text += ref.command < 0 ? std::string("as its trigger item")
@@ -338,6 +338,68 @@ std::vector<std::string> TriggerUseLines(const Ttrlevel& level, const ObjectCata
     out.push_back(line.typeName + " - " + TriggerPlace(line));
   }
   if (out.empty()) out.push_back("used by no trigger");
+  return out;
+}
+
+std::vector<int> FlipmapRooms(const Ttrlevel& level, int flipmap) {
+  std::vector<int> out;
+  for (int r = 0; r < level.numRooms && size_t(r) < level.rooms.size(); ++r) {
+    const troom& room = level.rooms[r];
+    if (room.alternateRoom < 0) continue;
+    if (level.LevelVersion > kTR3 && room.alternateGroup != flipmap) continue;
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<CommandLink> SectorCommandLinks(const Ttrlevel& level, const ObjectCatalog& catalog,
+                                            const FloorData& fd, int r, int column, int row) {
+  std::vector<CommandLink> out;
+  if (r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size()) return out;
+  const troom& room = level.rooms[r];
+  if (column < 1 || column > room.numXSectors || row < 1 || row > room.numZSectors) return out;
+  const size_t k = size_t(column - 1) * room.numZSectors + size_t(row - 1);
+  if (k >= room.sectors.size()) return out;
+  const uint16_t floorIndex = room.sectors[k].floorDataIndex;
+  if (floorIndex >= fd.entryOfFloorIndex.size()) return out;
+  const uint16_t e = fd.entryOfFloorIndex[floorIndex];
+  if (e == 0 || e >= fd.floorDataEntries.size()) return out;
+  for (const ttrigger_list& f : fd.floorDataEntries[e].functions) {
+    if (f.code != kFdTrigger) continue;
+    for (const TriggerCommand& c : f.trigger.commands) {
+      CommandLink link;
+      link.kind = TargetOfCommand(c.code);
+      link.target = c.operand;
+      switch (link.kind) {
+        case TargetKind::kItem:
+          link.exists = c.operand < PlacedItemCount(level);
+          break;
+        case TargetKind::kCamera:
+        case TargetKind::kSink:
+          link.exists = c.operand < Held(level.numCameras, level.cameras);
+          break;
+        case TargetKind::kFlyby:
+          link.exists = level.LevelVersion > kTR3;
+          break;
+        case TargetKind::kFlipmap:
+          link.rooms = FlipmapRooms(level, c.operand);
+          link.exists = true;
+          break;
+        default:
+          continue;  // nothing to go to
+      }
+      link.text = DescribeCommand(level, catalog, c);
+      if (link.kind == TargetKind::kFlipmap) {
+        std::string rooms;
+        for (const int n : link.rooms) {
+          rooms += (rooms.empty() ? "" : ", ") + std::to_string(n) + " (alternate " +
+                   std::to_string(level.rooms[n].alternateRoom) + ")";
+        }
+        link.text += " - rooms " + (rooms.empty() ? std::string("none") : rooms);
+      }
+      out.push_back(std::move(link));
+    }
+  }
   return out;
 }
 

@@ -127,12 +127,12 @@ std::string DescribeCommand(const Ttrlevel& level, const ObjectCatalog& catalog,
 
 // What names a combined item index: triggers that name it in a command or
 // as their trigger item.
-struct ItemReference {
+struct ItemTriggerRef {
   uint32_t trigger = 0;
   int command = -1;  // index of the naming command; -1: the trigger item
   int code = -1;     // its code (0 or 6); -1 for the trigger item
 };
-std::vector<ItemReference> ItemReferences(const RelationIndex& index, int item);
+std::vector<ItemTriggerRef> ItemReferences(const RelationIndex& index, int item);
 
 // Where a trigger lies: "room 3, column 2, row 5" (with " (+N more)" when
 // more sectors use it), or "no sector".
@@ -141,7 +141,7 @@ std::string TriggerPlace(const TriggerLine& line);
 // lies, how it names the item and its other commands.
 std::string TriggeredByText(const Ttrlevel& level, const ObjectCatalog& catalog,
                             const FloorData& fd, const RelationIndex& index,
-                            const ItemReference& ref);
+                            const ItemTriggerRef& ref);
 
 // Cameras (including those used as sinks) and flyby cameras as the pages
 // and the CLI show them.
@@ -175,5 +175,21 @@ std::vector<uint32_t> TriggersNaming(const RelationIndex& index, TargetKind kind
 std::vector<std::string> TriggerUseLines(const Ttrlevel& level, const ObjectCatalog& catalog,
                                          const FloorData& fd, const RelationIndex& index,
                                          const std::vector<uint32_t>& triggers);
+
+// A trigger command of a sector that leads somewhere: an item to select, a
+// camera or sink to show, a flyby sequence, or a flipmap with its rooms.
+struct CommandLink {
+  std::string text;
+  TargetKind kind = TargetKind::kItem;
+  int target = 0;
+  bool exists = false;     // the target is in the level
+  std::vector<int> rooms;  // flipmap: the rooms it flips
+};
+// The links of the triggers of sector (column, row) of room r.
+std::vector<CommandLink> SectorCommandLinks(const Ttrlevel& level, const ObjectCatalog& catalog,
+                                            const FloorData& fd, int r, int column, int row);
+// Rooms a flipmap flips: rooms with an alternate room (in TR4 and TRC those
+// of its alternate group only).
+std::vector<int> FlipmapRooms(const Ttrlevel& level, int flipmap);
 
 }  // namespace ruvik

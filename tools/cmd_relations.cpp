@@ -75,7 +75,7 @@ int TriggeredBy(const std::string& path, const std::string& catalog, int item, b
   const auto refs = ItemReferences(s.relations, item);
   if (asJson) {
     json list = json::array();
-    for (const ItemReference& r : refs) {
+    for (const ItemTriggerRef& r : refs) {
       json j = TriggerJson(s, r.trigger);
       j["names_it"] = r.command < 0 ? json("trigger item") : json(CommandName(r.code));
       if (r.command >= 0) j["command"] = r.command;
@@ -92,7 +92,7 @@ int TriggeredBy(const std::string& path, const std::string& catalog, int item, b
   }
   std::cout << s.itemList[size_t(item)] << "\n";
   if (refs.empty()) std::cout << "  no trigger names this item\n";
-  for (const ItemReference& r : refs)
+  for (const ItemTriggerRef& r : refs)
     std::cout << "  " << TriggeredByText(s.level, s.catalog, s.floorData, s.relations, r) << "\n";
   return opened;
 }

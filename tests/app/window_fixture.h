@@ -18,7 +18,7 @@
 namespace windowtest {
 
 struct TestDialogs : ruvik::Dialogs {
-  QString openName, saveName, imageName, gltfName, gltfSuggested;
+  QString openName, saveName, imageName, gltfName, gltfSuggested, exportFolder;
   ruvik::UnsavedAnswer unsaved = ruvik::UnsavedAnswer::Cancel;
   bool writeDamaged = false;
   int unsavedAsked = 0, damagedAsked = 0, aboutShown = 0;
@@ -27,6 +27,7 @@ struct TestDialogs : ruvik::Dialogs {
   QString OpenLevelName(QWidget*, const QString&) override { return openName; }
   QString SaveLevelName(QWidget*, const QString&) override { return saveName; }
   QString SaveImageName(QWidget*, const QString&) override { return imageName; }
+  QString ExportFolder(QWidget*) override { return exportFolder; }
   QString SaveGltfName(QWidget*, const QString& suggested) override {
     gltfSuggested = suggested;
     return gltfName;

@@ -10,6 +10,7 @@
 
 #include "app/dialogs.h"
 #include "app/sector_map_box.h"
+#include "app/texture_pages_page.h"
 #include "app/window_logic.h"
 #include "inspector/navigator.h"
 #include "inspector/texts.h"
@@ -63,7 +64,8 @@ TEST(Window, StartsWithItsPagesControlsAndEmptyLists) {
   QStringList tabs;
   for (int i = 0; i < w->PageControl1->count(); ++i)
     if (w->PageControl1->isTabVisible(i)) tabs << w->PageControl1->tabText(i);
-  EXPECT_EQ(tabs, QStringList({"Rooms", "Items", "Floor Data", "Static Meshes"}));
+  EXPECT_EQ(tabs, QStringList({"Rooms", "Items", "Floor Data", "Static Meshes", "Cameras and sinks",
+                               "Texture pages", "Sector filters"}));
   EXPECT_EQ(w->PageControl1->currentIndex(), 0);
   // Every control of the form is there under its form name.
   for (const char* name :
@@ -778,6 +780,12 @@ TEST(Window, ClicksInTheViewSelectItemsStaticsAndSectors) {
             QString("Column:%1 Row:%2").arg(s.selectedColumn).arg(s.selectedRow));
   EXPECT_EQ(MemoLines(w->floorDataPage->Memo3),
             Lines(s.SectorFloorData(s.selectedColumn, s.selectedRow).raw));
+  // The texture pages page shows the clicked face's texture.
+  const int texture = FaceObjectTexture(s.level, FaceRef{s.selectedRoom, hit.kind, hit.index});
+  EXPECT_EQ(w->texturePages->CurrentTexture(), texture);
+  if (texture >= 0) {
+    EXPECT_EQ(w->texturePages->CurrentPage(), s.level.objectTextures[texture].textile & 0x0FFF);
+  }
 
   // A right click navigates and selects nothing.
   const int column = s.selectedColumn;

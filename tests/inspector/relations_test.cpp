@@ -5,6 +5,8 @@
 #include <map>
 #include <tuple>
 
+#include "inspector/edits.h"
+#include "inspector/exact_edits.h"
 #include "inspector/session.h"
 #include "tests/support/test_util.h"
 
@@ -223,6 +225,49 @@ void CheckAgainstWalk(const Session& s) {
     const auto got = x.Sectors(t);
     ASSERT_EQ(std::vector<SectorRef>(got.begin(), got.end()), scanned[int(x.triggers[t].entry)]);
   }
+}
+
+TEST(Relations, SectorLinksLeadToItemsCamerasAndFlipmapRooms) {
+  RelationsFixture f;
+  Ttrlevel& l = f.s.level;
+  l.rooms[1].alternateRoom = 0;
+  l.rooms[1].alternateGroup = 1;
+  l.rooms[0].alternateRoom = 1;
+  l.rooms[0].alternateGroup = 2;
+  EXPECT_EQ(FlipmapRooms(l, 1), (std::vector<int>{1}));
+  l.LevelVersion = kTR2;  // no groups: every room with an alternate flips
+  EXPECT_EQ(FlipmapRooms(l, 1), (std::vector<int>{0, 1}));
+  l.LevelVersion = kTR4;
+  const Session& s = f.s;
+  // The switch's sector: item 1 and camera 0.
+  auto links = SectorCommandLinks(l, s.catalog, s.floorData, 0, 3, 1);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].kind, TargetKind::kItem);
+  EXPECT_EQ(links[0].target, 1);
+  EXPECT_TRUE(links[0].exists);
+  EXPECT_EQ(links[1].kind, TargetKind::kCamera);
+  EXPECT_TRUE(links[1].exists);
+  // The sink is missing; the flipmap names its room and that room's alternate.
+  links = SectorCommandLinks(l, s.catalog, s.floorData, 1, 1, 1);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_FALSE(links[0].exists);
+  EXPECT_EQ(links[1].rooms, (std::vector<int>{1}));
+  EXPECT_EQ(links[1].text, "Alternate_OFF: flipmap 1 - rooms 1 (alternate 0)");
+  EXPECT_TRUE(SectorCommandLinks(l, s.catalog, s.floorData, 1, 9, 9).empty());
+  EXPECT_TRUE(SectorCommandLinks(l, s.catalog, s.floorData, 5, 1, 1).empty());
+}
+
+TEST(Relations, RebuiltWhenAnEditRenumbersTheItems) {
+  RelationsFixture f;
+  ASSERT_EQ(f.s.relations.ItemCommands(1).size(), 3u);
+  // Deleting item 0 moves item 1 to 0: the commands naming it follow.
+  ASSERT_TRUE(DeleteItem(f.s, 0).applied);
+  EXPECT_EQ(f.s.relations.ItemCommands(0).size(), 3u);
+  EXPECT_TRUE(f.s.relations.ItemCommands(1).empty());
+  CheckAgainstWalk(f.s);
+  UndoEdit(f.s);
+  EXPECT_EQ(f.s.relations.ItemCommands(1).size(), 3u);
+  CheckAgainstWalk(f.s);
 }
 
 TEST(Relations, FixtureAgreesWithTheWalk) {

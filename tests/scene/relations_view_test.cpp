@@ -138,10 +138,14 @@ TEST(SectorFilters, TheViewDrawsAPickableOverlayPerMatchedSector) {
   EXPECT_TRUE(click.handled);
   EXPECT_EQ(click.sector, (SectorCell{4, 3}));
   EXPECT_EQ(room.s.selectedColumn, 4);
-  // No filters: nothing over the room.
+  // No filters: nothing over the room but the selected sector's mark.
   room.s.sectorFilters = SectorFilters{};
   EmitScene(gl, room.s, ViewOptions{}, state);
   EXPECT_EQ(state.counts.filteredSectors, 0);
+  EXPECT_EQ(state.counts.selectedSector, 1);
+  room.s.SelectRoom(0);  // clears the selected sector
+  EmitScene(gl, room.s, ViewOptions{}, state);
+  EXPECT_EQ(state.counts.selectedSector, 0);
 }
 
 TEST(SelectedSector, TheViewOutlinesTheSelectedSectorInYellow) {

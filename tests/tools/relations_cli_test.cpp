@@ -45,7 +45,7 @@ std::vector<std::string> Lines(const std::string& text) {
 TEST_F(RelationsCli, FixtureLevels) {
   fixture::Options options;
   options.textiles = 2;
-  const std::string level = Write("a.tr4", fixture::MakeLevel(6, options));
+  const std::string level = Write("a.tr2", fixture::MakeLevel(3, options));
   CliRun r = Cli("triggered-by " + level + " 1");
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("no trigger names this item"), std::string::npos) << r.out;
@@ -61,7 +61,7 @@ TEST_F(RelationsCli, FixtureLevels) {
 
   r = Cli("textures " + level + " " + (dir / "pages").string());
   EXPECT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("2 pages (32-bit)"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("2 pages (16-bit)"), std::string::npos) << r.out;
   EXPECT_TRUE(std::filesystem::exists(dir / "pages" / "page_001.png"));
   // A file where the folder should be: nothing can be written.
   Write("blocked", {1});
