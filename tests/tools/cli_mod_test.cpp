@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -85,10 +86,9 @@ TEST_F(ModCliTest, DiffOfRealLevelsAndAnEditedCopy) {
                          std::to_string(x + 1024) + "\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("room 0 changed: flags " + std::to_string(flags) + " -> " +
-                         std::to_string(flags ^ 0x08) + "\n"),
-              std::string::npos)
-        << r.out;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "flags 0x%04X -> 0x%04X\n", flags, flags ^ 0x08);
+    EXPECT_NE(r.out.find(std::string("room 0 changed: ") + hex), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n2 differences.\n"), std::string::npos) << r.out;
 
     r = RunCli("diff --json " + level + " " + edited);
