@@ -154,6 +154,14 @@ TEST_F(ModCliTest, CheckOfTheSharedLevelsAndADamagedCopy) {
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(ParseJson(r), one);
 
+  // On a terminal (a pseudo-terminal made by script(1)) the bar is drawn on
+  // standard error, then cleared before the report.
+  r = RunCli("-qec \"" + std::string(RUVIK_CLI) + " check " + Path("mods") + "\" /dev/null",
+             "script");
+  EXPECT_NE(r.out.find("\rchecking [##############################] 1/1"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\r\033[K"), std::string::npos) << r.out;
+
   EXPECT_EQ(RunCli("check " + Path("nothing-here")).status, 1);
   EXPECT_EQ(RunCli("check --jobs 0 " + Path("mods")).status, 5);
 }
