@@ -183,7 +183,7 @@ Change DeleteItem(Session& s, int i) {
     for (int k = i; k < placed - 1; ++k) e.after.push_back(*CaptureItem(l, k));
     e.after.push_back(ItemCountSlot{placed - 1});
     e.after.push_back(std::move(wordsAfter));
-    s.floorData = DecodeFloorData(l);
+    s.FloorDataChanged();
   }
   s.RebuildItemLists();
   s.selectedItem = -1;

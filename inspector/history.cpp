@@ -285,7 +285,7 @@ bool EditHistory::Record(Edit edit, bool merge) {
 Change EditHistory::Apply(Session& s, const Edit& edit, const std::vector<LevelSlot>& slots) {
   const int placedBefore = PlacedItemCount(s.level);
   for (const LevelSlot& slot : slots) Restore(s.level, slot);
-  if (edit.refresh & kRefreshFloorData) s.floorData = DecodeFloorData(s.level);
+  if (edit.refresh & kRefreshFloorData) s.FloorDataChanged();
   if (edit.refresh & kRefreshItemList) s.RebuildItemLists();
   // A new item count moves the AI objects' combined indices: the selection
   // follows its entry, and an item that is gone is no longer selected.

@@ -11,6 +11,8 @@ packages=(
   clang-14 libclang-rt-14-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   libdeflate-dev libxxhash-dev clang-format
+  libegl-dev libegl-mesa0 libepoxy-dev
+  libtinygltf-dev libstb-dev nodejs
   xvfb xauth
 )
 
@@ -52,3 +54,17 @@ for entry in "${npm_tools[@]}"; do
     "${sudo_cmd[@]}" npm install -g --no-fund --no-audit "$package"
   fi
 done
+# The Khronos glTF validator for the export tests, an npm package kept in the
+# project's own .npm-tools/ (not committed). Debian's npm only when none is there.
+root="$(cd "$(dirname "$0")/.." && pwd)"
+validator=2.0.0-dev.3.10
+if ! grep -qs "\"version\": \"$validator\"" "$root/.npm-tools/node_modules/gltf-validator/package.json"; then
+  if ! command -v npm >/dev/null; then
+    sudo_cmd=()
+    if [ "$(id -u)" -ne 0 ]; then sudo_cmd=(sudo); fi
+    DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -q --no-install-recommends npm
+  fi
+  echo "setup: installing gltf-validator $validator into .npm-tools/"
+  mkdir -p "$root/.npm-tools"
+  npm install --prefix "$root/.npm-tools" --no-audit --no-fund --no-save "gltf-validator@$validator"
+fi

@@ -1,4 +1,4 @@
-// Running the headless tool from a test: its exit status and its output.
+// Runs the headless tool as a script would: its exit status and output.
 #pragma once
 
 #include <sys/wait.h>
@@ -11,10 +11,12 @@ struct CliRun {
   std::string out;
 };
 
-// Standard error joins the output unless `args` redirects it.
-inline CliRun RunCli(const std::string& args, const std::string& program = RUVIK_CLI) {
+// `prefix` goes before the program (for example "env -u DISPLAY ").
+inline CliRun Cli(const std::string& args, const std::string& prefix = "",
+                  const std::string& program = RUVIK_CLI) {
+  // Standard error joins the output unless the arguments send it elsewhere.
   const bool ownStderr = args.find("2>") != std::string::npos;
-  const std::string command = program + " " + args + (ownStderr ? "" : " 2>&1");
+  const std::string command = prefix + program + " " + args + (ownStderr ? "" : " 2>&1");
   CliRun r{-1, ""};
   FILE* p = popen(command.c_str(), "r");
   if (!p) return r;
@@ -24,4 +26,8 @@ inline CliRun RunCli(const std::string& args, const std::string& program = RUVIK
   const int raw = pclose(p);
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   return r;
+}
+
+inline CliRun RunCli(const std::string& args, const std::string& program = RUVIK_CLI) {
+  return Cli(args, "", program);
 }
