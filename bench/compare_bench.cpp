@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "inspector/edits.h"
@@ -69,8 +70,8 @@ void BM_LoadLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What `diff` does: open both levels (load, catalog, floor data, lists) and
-// compare them.
+// What `diff` does: load both levels side by side, read the catalog, decode
+// both floor data side by side, and compare.
 void BM_DiffLargestWithEditedCopy(benchmark::State& state) {
   const std::string path = Largest();
   if (path.empty()) return state.SkipWithError("no real levels");
@@ -78,8 +79,10 @@ void BM_DiffLargestWithEditedCopy(benchmark::State& state) {
   size_t differences = 0;
   for (auto _ : state) {
     Session a, b;
-    a.Open(path, RUVIK_CATALOG);
-    b.Open(edited, RUVIK_CATALOG);
+    std::thread other([&] { b.level.Load(edited); });
+    a.level.Load(path);
+    other.join();
+    PrepareForDiff(a, b, RUVIK_CATALOG);
     differences = DiffLevels(a, b).differences.size();
   }
   state.counters["differences"] = static_cast<double>(differences);
@@ -97,6 +100,20 @@ void BM_DiffOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_DiffOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The same as two sessions opened one after the other, as the window opens a level.
+void BM_DiffThroughTwoSessions(benchmark::State& state) {
+  const std::string path = Largest();
+  if (path.empty()) return state.SkipWithError("no real levels");
+  const std::string edited = EditedCopy();
+  for (auto _ : state) {
+    Session a, b;
+    a.Open(path, RUVIK_CATALOG);
+    b.Open(edited, RUVIK_CATALOG);
+    benchmark::DoNotOptimize(DiffLevels(a, b));
+  }
+}
+BENCHMARK(BM_DiffThroughTwoSessions)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // `check` of every shared level on 1 and 2 threads.
 void BM_CheckSharedLevels(benchmark::State& state) {
   const auto files = RealLevels();
@@ -106,7 +123,12 @@ void BM_CheckSharedLevels(benchmark::State& state) {
   }
   state.counters["files"] = static_cast<double>(files.size());
 }
-BENCHMARK(BM_CheckSharedLevels)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CheckSharedLevels)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
 
 }  // namespace
 

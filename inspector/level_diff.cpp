@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <thread>
 
 #include "inspector/placements.h"
 
@@ -294,8 +296,8 @@ void Differ::Items() {
       if (shifted) {
         out.notes.push_back(std::string(section) + ": " + std::to_string(shift) +
                             (inserted ? " inserted" : " removed") + " at index " +
-                            std::to_string(firstDifferent) + " shift the later ones by " +
-                            std::to_string(shift) + "; they are compared by index");
+                            std::to_string(firstDifferent) + "; the later ones are shifted by " +
+                            std::to_string(shift) + " and compared by index");
       }
     }
   }
@@ -419,6 +421,28 @@ void Differ::Others() {
 
 }  // namespace
 
+CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogFile) {
+  std::thread other([&b] { b.floorData = DecodeFloorData(b.level); });
+  a.floorData = DecodeFloorData(a.level);
+  other.join();
+  std::string fault;
+  CatalogStatus status;
+  try {
+    status = LoadCatalog(a.catalog, catalogFile, a.level.LevelVersion);
+    if (b.level.LevelVersion == a.level.LevelVersion) {
+      b.catalog = a.catalog;
+    } else {
+      LoadCatalog(b.catalog, catalogFile, b.level.LevelVersion);
+    }
+  } catch (const CatalogError& e) {
+    fault = e.what();
+  }
+  AssignMoveableSlots(a.catalog, a.level);
+  AssignMoveableSlots(b.catalog, b.level);
+  if (!fault.empty()) throw CatalogError(fault);
+  return status;
+}
+
 LevelDiff DiffLevels(const Session& sa, const Session& sb) {
   Differ d(sa, sb);
   if (sa.level.LevelVersion != sb.level.LevelVersion) {
@@ -427,12 +451,22 @@ LevelDiff DiffLevels(const Session& sa, const Session& sb) {
     d.out.notes.push_back("levels of different games are not compared further");
     return std::move(d.out);
   }
+  // The sections compared by hash (textures, meshes, sounds: most of the
+  // bytes) on a second thread; their differences follow the others.
+  Differ hashed(sa, sb);
+  std::thread other([&hashed] {
+    hashed.Textures();
+    hashed.Others();
+  });
   d.Level();
   d.Rooms();
   d.Items();
-  d.Textures();
-  d.Others();
-  return std::move(d.out);
+  other.join();
+  auto& out = d.out;
+  std::move(hashed.out.differences.begin(), hashed.out.differences.end(),
+            std::back_inserter(out.differences));
+  std::move(hashed.out.notes.begin(), hashed.out.notes.end(), std::back_inserter(out.notes));
+  return std::move(out);
 }
 
 Json DiffToJson(const LevelDiff& diff, const Session& a, const std::string& fileA, const Session& b,
@@ -469,8 +503,13 @@ Json DiffToJson(const LevelDiff& diff, const Session& a, const std::string& file
 
 namespace {
 
-std::string Value(const Json& v) {
+std::string Value(const Json& v, const std::string& field) {
   if (v.is_null()) return "none";
+  if (field == "flags" && v.is_number_integer()) {
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "0x%04X", v.get<unsigned>());
+    return hex;
+  }
   if (v.is_string()) return v.get<std::string>();
   if (v.is_object() && v.contains("count")) {
     return std::to_string(v["count"].get<size_t>()) + " (hash " +
@@ -520,7 +559,8 @@ std::vector<std::string> DiffToText(const LevelDiff& diff) {
       for (const auto& l : d.b[part]) lines.push_back("  + " + l.get<std::string>());
       continue;
     } else {
-      line += " " + d.change + ": " + d.field + " " + Value(d.a) + " -> " + Value(d.b);
+      line += " " + d.change + ": " + d.field + " " + Value(d.a, d.field) + " -> " +
+              Value(d.b, d.field);
     }
     lines.push_back(line);
   }

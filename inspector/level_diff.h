@@ -42,6 +42,12 @@ struct LevelDiff {
 // Compares two open sessions (levels with catalog and decoded floor data).
 LevelDiff DiffLevels(const Session& a, const Session& b);
 
+// Readies two loaded levels for DiffLevels, which needs only their catalog
+// names and decoded floor data: the catalog is read once when both are of
+// one game, and the two floor data passes run side by side. A catalog value
+// that does not convert raises CatalogError after both are ready.
+CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogFile);
+
 // The stable JSON document: {"version", "a", "b", "equal", "differences", "notes"}.
 nlohmann::ordered_json DiffToJson(const LevelDiff& diff, const Session& a, const std::string& fileA,
                                   const Session& b, const std::string& fileB);

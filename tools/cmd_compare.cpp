@@ -1,5 +1,6 @@
 // diff and check: comparing two levels by meaning, and checking every level
 // file under some folders on several threads.
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -21,13 +22,27 @@ constexpr int kDifferent = 1;
 
 int Diff(const std::string& fileA, const std::string& fileB, const std::string& catalog,
          bool json) {
+  if (!catalog.empty() && !std::filesystem::exists(catalog)) {
+    Error("catalog " + catalog + ": no such file");
+    return kCatalog;
+  }
+  // The two files load side by side.
   Session a, b;
-  int openedA = OpenSession(a, fileA, catalog);
-  if (openedA == kCannotRead) return kNotALevel;
-  if (!Loaded(openedA)) return openedA;
-  int openedB = OpenSession(b, fileB, catalog);
-  if (openedB == kCannotRead) return kNotALevel;
-  if (!Loaded(openedB)) return openedB;
+  int loadedB = kOk;
+  std::thread other([&] { loadedB = LoadLevel(b.level, fileB); });
+  const int loadedA = LoadLevel(a.level, fileA);
+  other.join();
+  for (const int loaded : {loadedA, loadedB}) {
+    if (loaded == kCannotRead) return kNotALevel;
+    if (!Loaded(loaded)) return loaded;
+  }
+  try {
+    const CatalogStatus status = PrepareForDiff(a, b, catalog.empty() ? DefaultCatalog() : catalog);
+    if (!status.warning.empty()) Error(status.warning);
+  } catch (const CatalogError& e) {
+    Error(e.what());
+    return kCatalog;
+  }
   const LevelDiff diff = DiffLevels(a, b);
   if (json) {
     std::cout << DiffToJson(diff, a, fileA, b, fileB).dump(2) << "\n";
@@ -36,7 +51,7 @@ int Diff(const std::string& fileA, const std::string& fileB, const std::string& 
   }
   // A damaged input is reported (its damage went to standard error) before
   // the difference.
-  if (openedA == kIncomplete || openedB == kIncomplete) return kIncomplete;
+  if (loadedA == kIncomplete || loadedB == kIncomplete) return kIncomplete;
   return diff.Equal() ? kOk : kDifferent;
 }
 

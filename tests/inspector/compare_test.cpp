@@ -99,7 +99,7 @@ TEST_P(DiffTest, AnInsertedItemIsNotedAsAShift) {
   const LevelDiff d = DiffLevels(a, b);
   ASSERT_EQ(d.notes.size(), 1u);
   EXPECT_EQ(d.notes[0],
-            "items: 1 inserted at index 1 shift the later ones by 1; they are compared by index");
+            "items: 1 inserted at index 1; the later ones are shifted by 1 and compared by index");
   EXPECT_EQ(Keys(d).count("items/added/@-1:4"), 1u);
 }
 

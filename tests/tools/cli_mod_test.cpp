@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -85,10 +86,9 @@ TEST_F(ModCliTest, DiffOfRealLevelsAndAnEditedCopy) {
                          std::to_string(x + 1024) + "\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("room 0 changed: flags " + std::to_string(flags) + " -> " +
-                         std::to_string(flags ^ 0x08) + "\n"),
-              std::string::npos)
-        << r.out;
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "flags 0x%04X -> 0x%04X\n", flags, flags ^ 0x08);
+    EXPECT_NE(r.out.find(std::string("room 0 changed: ") + hex), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\n2 differences.\n"), std::string::npos) << r.out;
 
     r = RunCli("diff --json " + level + " " + edited);
@@ -153,6 +153,14 @@ TEST_F(ModCliTest, CheckOfTheSharedLevelsAndADamagedCopy) {
   r = RunCli("check --json --jobs 2 " + both);
   EXPECT_EQ(r.status, 4);
   EXPECT_EQ(ParseJson(r), one);
+
+  // On a terminal (a pseudo-terminal made by script(1)) the bar is drawn on
+  // standard error, then cleared before the report.
+  r = RunCli("-qec \"" + std::string(RUVIK_CLI) + " check " + Path("mods") + "\" /dev/null",
+             "script");
+  EXPECT_NE(r.out.find("\rchecking [##############################] 1/1"), std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("\r\033[K"), std::string::npos) << r.out;
 
   EXPECT_EQ(RunCli("check " + Path("nothing-here")).status, 1);
   EXPECT_EQ(RunCli("check --jobs 0 " + Path("mods")).status, 5);
