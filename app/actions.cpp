@@ -37,6 +37,8 @@ constexpr std::array<ActionSpec, 25> kActions = {{
     {"&View", "WireframeObjects1", "Wireframe Objects",
      "Show ornaments and items in wireframe mode", "F5", true, "WireframeObjects1Click",
      "W&ireframe Objects", 2},
+    {"&View", "Lighting1", "Lighting", "Shade the 3D view with the level's own lighting", "F6",
+     true, "Lighting1Click", nullptr, 0},
     {"&View", "N2", "-", "", "", false, "", nullptr, 0},
     {"&View", "BackgroundcolorWhite1", "Background color - White",
      "change 3d view background color", "", false, "BackgroundcolorWhite1Click", nullptr, 0},
@@ -53,7 +55,6 @@ constexpr std::array<ActionSpec, 25> kActions = {{
      "About1Click", nullptr, 0},
     // Second short-cuts of commands that have two.
     {"", "Redo2", "&Redo", "", "Ctrl+Y", false, "Redo1Click", nullptr, 0},
-    {"", "", "", "", "", false, "", nullptr, 0},
     {"", "", "", "", "", false, "", nullptr, 0},
 }};
 }  // namespace

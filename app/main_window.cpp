@@ -179,7 +179,7 @@ void TForm1::BuildLayout() {
 
 void TForm1::LoadHelperTextures() {
   ruvik::LoadHelperTextures(atlas, programFolder.toStdString());
-  if (levelSession.IsOpen()) BuildTextures(levelSession.level, atlas, 0);
+  if (levelSession.IsOpen()) BuildTexturePages(levelSession.level, atlas, 0);
   RebuildView();
 }
 
@@ -191,6 +191,7 @@ ViewOptions TForm1::Options() const {
   o.wireframeObjects = actions.Action("WireframeObjects1")->isChecked();
   o.hideRoomsGridbox = actions.Action("HideRoomsGridbox1")->isChecked();
   o.texturedRoom = actions.Action("TexturedRoom1")->isChecked();
+  o.lighting = actions.Action("Lighting1")->isChecked();
   return o;
 }
 
@@ -204,11 +205,20 @@ void TForm1::DrawScene() {
   RenderScene(gl, levelSession, Options(), scene, batches, *viewport.Device());
   SetMessageHandler(previous);
   if (!scene.sectorMap.isNull()) GroupBox3->SetPicture(scene.sectorMap);
+  ShowUntexturedFaces(scene.counts.untexturedFaces);
   if (!messages->empty()) {
     QTimer::singleShot(0, this, [messages] {
       for (const std::string& text : *messages) ShowMessage(text);
     });
   }
+}
+
+void TForm1::ShowUntexturedFaces(int faces) {
+  // The note stays until a room without such faces is drawn (hints may write over it).
+  const bool shown = statusPanel0->property("untexturedNote").toBool();
+  if (faces == 0 && !shown) return;
+  statusPanel0->setText(QString::fromStdString(UntexturedFacesNote(faces)));
+  statusPanel0->setProperty("untexturedNote", faces != 0);
 }
 
 void TForm1::UpdateMap() {
@@ -258,7 +268,7 @@ bool TForm1::OpenLevel(const QString& name) {
     }
     if (glPanel && glPanel->DeviceReady()) {
       glPanel->makeCurrent();
-      BuildTextures(s.level, atlas, 0);
+      BuildTexturePages(s.level, atlas, 0);
       glPanel->doneCurrent();
     }
     PrepareScene(scene, s.level);
@@ -472,6 +482,7 @@ void TForm1::RestoreSettings() {
   splitter->restoreState(settings.value("window/splitter").toByteArray());
   for (const char* name : kViewOptions)
     actions.Action(name)->setChecked(settings.value(QString("view/") + name, false).toBool());
+  actions.Action("Lighting1")->setChecked(settings.value("view/Lighting1", true).toBool());
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
   rooms->CheckBox1->setChecked(settings.value("view/automatic", true).toBool());
   SetBackground(settings.value("view/background", kStartBackground).toUInt());
@@ -482,6 +493,7 @@ void TForm1::SaveSettings() {
   settings.setValue("window/splitter", splitter->saveState());
   for (const char* name : kViewOptions)
     settings.setValue(QString("view/") + name, actions.Action(name)->isChecked());
+  settings.setValue("view/Lighting1", actions.Action("Lighting1")->isChecked());
   settings.setValue("view/automatic", rooms->CheckBox1->isChecked());
   settings.setValue("view/background", background);
 }
@@ -493,6 +505,7 @@ void TForm1::HideItems1Click() { RebuildView(); }
 void TForm1::WireframeRoom1Click() { RebuildView(); }
 void TForm1::WireframeObjects1Click() { RebuildView(); }
 void TForm1::TexturedRoom1Click() { RebuildView(); }
+void TForm1::Lighting1Click() { RebuildView(); }
 
 void TForm1::HideRoomsGridbox1Click() {
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
