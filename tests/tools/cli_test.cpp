@@ -10,30 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/fixtures.h"
+#include "tests/tools/cli_run.h"
 
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-};
-
-// `prefix` goes before the program (for example "env -u DISPLAY ").
-CliRun Cli(const std::string& args, const std::string& prefix = "",
-           const std::string& program = RUVIK_CLI) {
-  // Standard error joins the output unless the arguments send it elsewhere.
-  const bool ownStderr = args.find("2>") != std::string::npos;
-  const std::string command = prefix + program + " " + args + (ownStderr ? "" : " 2>&1");
-  CliRun r{-1, ""};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -48,6 +27,12 @@ class CliTest : public ::testing::Test {
     return path;
   }
 };
+
+TEST_F(CliTest, VersionFlag) {
+  const CliRun r = Cli("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ruvikinspect-cli " RUVIK_VERSION "\n");
+}
 
 TEST_F(CliTest, InfoExitCodes) {
   const std::string level = Write("a.tr4", fixture::MakeLevel(6));
@@ -309,9 +294,10 @@ TEST_F(CliTest, ItemsShowTheCatalogKind) {
   const CliRun r = Cli("items --catalog " + catalog + " " + level);
   ASSERT_EQ(r.status, 0) << r.out;
   // Item 1's object id has no entry: its name is the fallback, its kind unknown.
-  EXPECT_NE(r.out.find("Guard.-0\troom 0\tkind enemy\n"), std::string::npos) << r.out;
+  // The position and angle columns follow.
+  EXPECT_NE(r.out.find("Guard.-0\troom 0\tkind enemy\tat "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Moveable Id#" + std::to_string(fixture::ItemObjectId(1)) +
-                       ".-1\troom 1\tkind unknown\n"),
+                       ".-1\troom 1\tkind unknown\tat "),
             std::string::npos)
       << r.out;
 }
