@@ -46,9 +46,9 @@ std::vector<ItemWordReference> FindItemReferences(const Ttrlevel& l) {
           const uint16_t c = w[j];
           const int command = (c & 0x3C00) >> 10;
           if (command == kCmdItem || command == kCmdLookAtItem) {
-            refs.push_back(
-                {command == kCmdItem ? ItemWordReference::kItemCommand : ItemWordReference::kLookAtCommand,
-                 uint32_t(j), uint32_t(listStart), type, c & 0x3FF});
+            refs.push_back({command == kCmdItem ? ItemWordReference::kItemCommand
+                                                : ItemWordReference::kLookAtCommand,
+                            uint32_t(j), uint32_t(listStart), type, c & 0x3FF});
           }
           j += 1;
           more = !(c & 0x8000);
