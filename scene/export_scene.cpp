@@ -27,18 +27,18 @@ constexpr double kMeshScale = 100.0 / 1024.0;
 constexpr double kSectorMetres = 1024.0 / kExportUnitsPerMetre;
 // The texture id the captured flat-coloured faces carry.
 constexpr int32_t kFlatTexture = std::numeric_limits<int32_t>::min();
-constexpr uint8_t kUntexturedGrey = 128;
 
 // Collects triangles into primitives by material, sharing equal vertices.
 class MeshBuilder {
  public:
   explicit MeshBuilder(std::string name) { mesh_.name = std::move(name); }
 
-  void Triangle(int page, bool doubleSided, const ExportVertex (&v)[3]) {
-    const uint64_t key = (uint64_t(uint32_t(page)) << 1) | (doubleSided ? 1 : 0);
+  void Triangle(int page, bool doubleSided, bool blended, const ExportVertex (&v)[3]) {
+    const uint64_t key =
+        (uint64_t(uint32_t(page)) << 2) | (doubleSided ? 2 : 0) | (blended ? 1 : 0);
     auto [it, added] = groups_.try_emplace(key, mesh_.primitives.size());
     if (added) {
-      mesh_.primitives.push_back({page, doubleSided, {}, {}});
+      mesh_.primitives.push_back({page, doubleSided, blended, {}, {}});
       lookups_.emplace_back();
     }
     ExportPrimitive& p = mesh_.primitives[it->second];
@@ -92,14 +92,15 @@ bool AddRoomFace(MeshBuilder& b, const Ttrlevel& level, const troom& room,
   FaceTexture face;
   uint8_t tint = 255;
   if (!GetFaceTexture(level, word, face)) {
-    face.page = kExportFlatPage;
-    face.uv = {};
-    tint = kUntexturedGrey;
+    // The view's grey for a texture the file does not hold.
+    face = FaceTexture{kExportFlatPage, {}, false};
+    tint = kNoTextureGrey;
     ++counts.untextured;
   }
   ExportVertex v[N];
   for (size_t k = 0; k < N; ++k) {
-    const RoomVertex8& p = room.vertices8[corners[k]];
+    // In 32 bits: rooms longer than 32 sectors keep their shape.
+    const RoomPoint p = RoomVertexPosition(room, corners[k], level.LevelVersion);
     const LightColour light = RoomVertexColour(room, corners[k], level.LevelVersion);
     v[k] =
         MakeVertex(p.x * kMetres, -p.y * kMetres, -p.z * kMetres, face.uv[2 * k],
@@ -108,8 +109,8 @@ bool AddRoomFace(MeshBuilder& b, const Ttrlevel& level, const troom& room,
   const bool twoSided = DoubleSided(level, word);
   // The games' front faces run clockwise in their frame; the export's are
   // counter-clockwise, so each triangle is written in reverse.
-  b.Triangle(face.page, twoSided, {v[2], v[1], v[0]});
-  if constexpr (N == 4) b.Triangle(face.page, twoSided, {v[3], v[2], v[0]});
+  b.Triangle(face.page, twoSided, face.blended, {v[2], v[1], v[0]});
+  if constexpr (N == 4) b.Triangle(face.page, twoSided, face.blended, {v[3], v[2], v[0]});
   return true;
 }
 
@@ -145,17 +146,20 @@ ExportMesh CapturedMesh(const TxGL& gl, LightColour light, std::string name) {
   for (size_t i = 0; i + 2 < gl.Count(); i += 3) {
     ExportVertex v[3];
     int32_t texture = 0;
+    bool blended = false;
     for (size_t k = 0; k < 3; ++k) {
       const tvertex_record& rec = gl.Record(i + k);
       texture = rec.textureId;
+      blended = rec.batch == kBlendedBatch;
       v[k] = MakeVertex(rec.x * kSectorMetres, -rec.y * kSectorMetres, rec.z * kSectorMetres,
                         float(rec.u), float(rec.v), Lit(rec.red, light.r), Lit(rec.green, light.g),
                         Lit(rec.blue, light.b));
     }
-    const bool flat = texture == kFlatTexture;
+    // Flat-coloured faces, and faces whose texture the file lacks (grey).
+    const bool flat = texture == kFlatTexture || texture == kUntexturedId;
     if (flat)
       for (ExportVertex& x : v) x.uv[0] = x.uv[1] = 0;
-    b.Triangle(flat ? kExportFlatPage : texture, false, {v[2], v[1], v[0]});
+    b.Triangle(flat ? kExportFlatPage : texture, false, blended, {v[2], v[1], v[0]});
   }
   return b.Take();
 }

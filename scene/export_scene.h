@@ -34,10 +34,11 @@ struct ExportVertex {
   uint8_t colour[4];
 };
 
-// Triangles of one material: a texture page (or none) and sidedness.
+// Triangles of one material: a texture page (or none), sidedness and blending.
 struct ExportPrimitive {
   int page = kExportFlatPage;
   bool doubleSided = false;
+  bool blended = false;  // the games add these texels to what is behind
   std::vector<ExportVertex> vertices;
   std::vector<uint32_t> indices;  // three per triangle, counter-clockwise from the front
 };

@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
 
 #include "level/safe_write.h"
 #include "render/textures.h"
@@ -108,12 +109,19 @@ class MaterialTable {
   MaterialTable(tinygltf::Model& model, const std::map<int, int>& textures)
       : model_(model), textures_(textures) {}
 
-  int Of(int page, bool doubleSided) {
-    auto [it, added] = materials_.try_emplace({page, doubleSided}, 0);
+  int Of(int page, bool doubleSided, bool blended) {
+    auto [it, added] = materials_.try_emplace({page, doubleSided, blended}, 0);
     if (!added) return it->second;
     tinygltf::Material m;
     m.name = page == kExportFlatPage ? "Flat colour" : "Page " + std::to_string(page);
     if (doubleSided) m.name += " (two-sided)";
+    if (blended) {
+      // glTF has no additive blending: the material says so for the user.
+      m.name += " (additive)";
+      tinygltf::Value::Object extras;
+      extras["blend"] = tinygltf::Value(std::string("additive"));
+      m.extras = tinygltf::Value(extras);
+    }
     m.doubleSided = doubleSided;
     m.pbrMetallicRoughness.metallicFactor = 0;
     m.pbrMetallicRoughness.roughnessFactor = 1;
@@ -134,7 +142,7 @@ class MaterialTable {
  private:
   tinygltf::Model& model_;
   const std::map<int, int>& textures_;
-  std::map<std::pair<int, bool>, int> materials_;
+  std::map<std::tuple<int, bool, bool>, int> materials_;
 };
 
 // glTF vertex colours are linear and multiply the decoded (linear) texel;
@@ -219,7 +227,7 @@ std::vector<uint8_t> MakeGlb(const ExportScene& scene, const Ttrlevel& level,
       if (p.indices.empty()) continue;
       const bool textured = textures.count(p.page) != 0;
       mesh.primitives.push_back(
-          MakePrimitive(model, chunk, p, materials.Of(p.page, p.doubleSided), textured));
+          MakePrimitive(model, chunk, p, materials.Of(p.page, p.doubleSided, p.blended), textured));
     }
     if (mesh.primitives.empty()) continue;
     model.meshes.push_back(std::move(mesh));

@@ -218,6 +218,51 @@ TEST_P(ExportByGame, VertexColoursAreTheLevelsLighting) {
 
 INSTANTIATE_TEST_SUITE_P(Generations, ExportByGame, ::testing::Values(1, 2, 3, 4, 5, 6, 7));
 
+// Additive faces get materials of their own; a room longer than 32 sectors
+// keeps its vertices' x and z positive (they are unsigned in the file).
+TEST(Export, AdditiveFacesAndLongRooms) {
+  for (int code : {1, 3, 6, 7}) {
+    SCOPED_TRACE(code);
+    Session s;
+    OpenFixture(s, code);
+    troom& r = s.level.rooms[0];
+    const int16_t far = int16_t(uint16_t(40000));
+    r.vertices8[0].x = far;
+    r.vertices12[0].x = far;
+    r.vertices28[0].x = 40000.0f;
+    const ExportScene scene = BuildExportScene(s, ExportOptions{});
+    const ExportMesh& room = scene.meshes[size_t(scene.nodes[size_t(scene.roots[0])].mesh)];
+    int additive = 0;
+    float maxX = 0, minX = 0;
+    for (const ExportPrimitive& p : room.primitives) {
+      additive += p.blended ? int(p.indices.size()) : 0;
+      for (const ExportVertex& v : p.vertices) {
+        maxX = std::max(maxX, v.position[0]);
+        minX = std::min(minX, v.position[0]);
+      }
+    }
+    EXPECT_GT(additive, 0);
+    EXPECT_FLOAT_EQ(maxX, float(40000 * kMetre));
+    EXPECT_GE(minX, 0.0f);
+
+    const std::vector<uint8_t> glb = MakeGlb(scene, s.level, "test");
+    tinygltf::Model model;
+    tinygltf::TinyGLTF loader;
+    std::string error, warning;
+    ASSERT_TRUE(
+        loader.LoadBinaryFromMemory(&model, &error, &warning, glb.data(), unsigned(glb.size())))
+        << error;
+    int additiveMaterials = 0;
+    for (const auto& m : model.materials)
+      if (m.name == "Page 0 (additive)") {
+        ++additiveMaterials;
+        ASSERT_TRUE(m.extras.Has("blend"));
+        EXPECT_EQ(m.extras.Get("blend").Get<std::string>(), "additive");
+      }
+    EXPECT_EQ(additiveMaterials, 1);
+  }
+}
+
 // Applies a node's yaw and translation to a point of its mesh.
 std::array<double, 3> Place(const ExportNode& n, const float (&p)[3]) {
   const double c = std::cos(n.yaw), s = std::sin(n.yaw);

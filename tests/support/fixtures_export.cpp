@@ -129,6 +129,9 @@ Ttrlevel MakeExportLevel(int code) {
 
   SetSprite(l, code);
 
+  // Object texture 1 is drawn additively.
+  l.objectTextures[1].attribute = 2;
+
   // Room 0 flips to room 1.
   l.rooms[0].alternateRoom = 1;
 

@@ -38,6 +38,8 @@ constexpr int32_t kChildLift = 512;
 
 // Room 0's last rectangle names object texture kMissingTexture.
 constexpr uint16_t kMissingTexture = 0x0FFF;
+// Object texture 1 (on room faces and the moveable's triangle) is additive.
+constexpr int kAdditiveTexture = 1;
 
 ruvik::Ttrlevel MakeExportLevel(int code);
 
