@@ -80,12 +80,10 @@ void TForm1::FormCreate(bool openGL) {
   if (!view) {
     ShowMessage("NO D3d 8.1 drivers installed!!");
   } else {
-    viewport.SetCamera(&camera);
-    PrepareSceneBatches(batches);
-    viewport.batchList = &batches;
-    viewport.renderCallback = [this] { DrawScene(); };
-    viewport.SetBackgroundColor(kStartBackground);
-    glPanel = new GLPanel(viewport, atlas);
+    sceneView.SetSession(&levelSession);
+    sceneView.Viewport().renderCallback = [this] { DrawScene(); };
+    sceneView.Viewport().SetBackgroundColor(kStartBackground);
+    glPanel = new GLPanel(sceneView.Viewport(), sceneView.Atlas());
     glPanel->setObjectName("GLPanel");
     SetHint(glPanel, "Click sector, Item or static mesh");
     panelLayout->addWidget(glPanel);
@@ -177,8 +175,7 @@ void TForm1::BuildLayout() {
 }
 
 void TForm1::LoadHelperTextures() {
-  ruvik::LoadHelperTextures(atlas, programFolder.toStdString());
-  if (levelSession.IsOpen()) BuildTextures(levelSession.level, atlas, 0);
+  sceneView.LoadHelperTextures(programFolder.toStdString());
   RebuildView();
 }
 
@@ -194,15 +191,16 @@ ViewOptions TForm1::Options() const {
 }
 
 void TForm1::DrawScene() {
-  if (!viewport.Device()) return;
+  if (!sceneView.Viewport().Device()) return;
   // Messages of the scene (a missing object) wait until the frame is drawn:
   // no message box opens inside a paint.
   auto messages = std::make_shared<std::vector<std::string>>();
   const MessageHandler previous =
       SetMessageHandler([messages](const std::string& text) { messages->push_back(text); });
-  RenderScene(gl, levelSession, Options(), scene, batches, *viewport.Device());
+  sceneView.SetOptions(Options());
+  sceneView.Build();
   SetMessageHandler(previous);
-  if (!scene.sectorMap.isNull()) GroupBox3->SetPicture(scene.sectorMap);
+  if (!sceneView.State().sectorMap.isNull()) GroupBox3->SetPicture(sceneView.State().sectorMap);
   if (!messages->empty()) {
     QTimer::singleShot(0, this, [messages] {
       for (const std::string& text : *messages) ShowMessage(text);
@@ -255,12 +253,10 @@ bool TForm1::OpenLevel(const QString& name) {
       ShowMessage(OpenFailureText(name, status).toStdString());
       return false;
     }
-    if (glPanel && glPanel->DeviceReady()) {
-      glPanel->makeCurrent();
-      BuildTextures(s.level, atlas, 0);
-      glPanel->doneCurrent();
-    }
-    PrepareScene(scene, s.level);
+    const bool current = glPanel && glPanel->DeviceReady();
+    if (current) glPanel->makeCurrent();
+    sceneView.OpenLevel();
+    if (current) glPanel->doneCurrent();
     Gauge1->setValue(0);
     setWindowTitle("PARSING FLOOR DATA...");
     try {
@@ -478,7 +474,7 @@ void TForm1::HideRoomsGridbox1Click() {
 
 void TForm1::SetBackground(uint32_t colour) {
   background = colour;
-  if (glPanel) viewport.SetBackgroundColor(colour);
+  if (glPanel) sceneView.Viewport().SetBackgroundColor(colour);
 }
 
 void TForm1::BackgroundcolorWhite1Click() { SetBackground(0xFFFFFF); }
@@ -487,16 +483,14 @@ void TForm1::BackgroundcolorBlue1Click() { SetBackground(0xFF0000); }
 
 void TForm1::RebuildView() {
   if (glPanel) {
-    viewport.Rebuild();
+    sceneView.Rebuild();
   } else {
     UpdateMap();  // the map is drawn with the scene; without a view, here
   }
 }
 
 void TForm1::CenterCamera() {
-  const Session& s = levelSession;
-  if (!glPanel || s.selectedRoom < 0) return;
-  ruvik::CenterCamera(viewport, ComputeRoomFrame(s.level.rooms[s.selectedRoom]));
+  if (glPanel) sceneView.CenterCamera();
 }
 
 // ---- Selection ------------------------------------------------------------------
@@ -548,7 +542,7 @@ void TForm1::ShowFoundSector(const SearchResult& result) {
 }
 
 PickName TForm1::PickAt(int x, int y) const {
-  return glPanel ? ruvik::PickAt(gl, viewport, x, y) : PickName{};
+  return glPanel ? sceneView.PickAt(x, y) : PickName{};
 }
 
 void TForm1::Panel1MouseDown(Qt::MouseButtons buttons, int x, int y) {

@@ -12,9 +12,7 @@
 #include "app/dialogs.h"
 #include "inspector/edits.h"
 #include "inspector/session.h"
-#include "render/vertexlayer.h"
-#include "render/viewport.h"
-#include "scene/scene.h"
+#include "scene/scene_view.h"
 #include "scene/sector_map.h"
 
 class QLabel;
@@ -91,12 +89,13 @@ class TForm1 : public QMainWindow {
   void UpdateMap();
   // The view options as the View menu holds them.
   ViewOptions Options() const;
-  const SceneState& Scene() const { return scene; }
+  const SceneState& Scene() const { return sceneView.State(); }
+  SceneView& Scene3D() { return sceneView; }
 
   Session& session() { return levelSession; }
   bool HasView() const { return glPanel != nullptr; }
   GLPanel* View() const { return glPanel; }
-  TGLViewport& Viewport() { return viewport; }
+  TGLViewport& Viewport() { return sceneView.Viewport(); }
   const QString& FileName() const { return fileName; }
   QAction* Action(const QString& name) const { return actions.Action(name); }
   QAction* ToolAction(const QString& name) const { return actions.ToolAction(name); }
@@ -166,12 +165,7 @@ class TForm1 : public QMainWindow {
   QString fileName;
   QSettings settings;
 
-  Td3dTexture_buffer atlas;
-  TGLViewport viewport;
-  TGLCamera camera;
-  TxGL gl;
-  TVertexBuffer_array batches;
-  SceneState scene;
+  SceneView sceneView;
   GLPanel* glPanel = nullptr;
   QStackedLayout* panelLayout = nullptr;
   std::unique_ptr<GaugeProgress> gauge;

@@ -33,12 +33,12 @@ struct OffscreenScene::Gl {
   std::unique_ptr<FixedPanel> panel;
 };
 
-OffscreenScene::OffscreenScene() { PrepareSceneBatches(batches); }
+OffscreenScene::OffscreenScene() = default;
 
 OffscreenScene::~OffscreenScene() {
   if (!g) return;
   if (g->context.makeCurrent(&g->surface)) {
-    atlas.DropDeviceTextures();
+    view.Atlas().DropDeviceTextures();
     g->device.Release();
     g->fbo.reset();
     g->context.doneCurrent();
@@ -81,38 +81,37 @@ bool OffscreenScene::Create(int width, int height, std::string& error) {
     return false;
   }
   g->panel = std::make_unique<FixedPanel>(width, height);
-  viewport.SetDevice(&g->device);
-  viewport.SetAtlas(&atlas);
-  atlas.SetDevice(&g->device);
-  viewport.SetCamera(&camera);
-  viewport.batchList = &batches;
-  viewport.AttachPanel(g->panel.get());
-  viewport.SetBackgroundColor(0x808000);
+  view.Attach(&g->device, g->panel.get());
   return true;
 }
 
+bool OffscreenScene::MakeCurrent() {
+  if (!g || !g->context.makeCurrent(&g->surface)) return false;
+  g->fbo->bind();
+  return true;
+}
+
+QImage OffscreenScene::ReadBack() {
+  g->context.functions()->glFinish();
+  return g->fbo->toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 void OffscreenScene::OpenLevel(const Session& session, const std::string& programFolder) {
-  if (!g) return;
-  g->context.makeCurrent(&g->surface);
-  atlas.DropDeviceTextures();
-  BuildTextures(session.level, atlas, 0);
-  LoadHelperTextures(atlas, programFolder);
-  PrepareScene(state, session.level);
+  if (!MakeCurrent()) return;
+  view.SetSession(&session);
+  view.OpenLevel();
+  view.LoadHelperTextures(programFolder);
 }
 
 QImage OffscreenScene::RenderRoom(const Session& session, const ViewOptions& options) {
-  if (!g) return QImage();
-  g->context.makeCurrent(&g->surface);
-  g->fbo->bind();
-  viewport.renderCallback = [&] { RenderScene(gl, session, options, state, batches, g->device); };
+  if (!MakeCurrent()) return QImage();
+  view.SetSession(&session);
+  view.SetOptions(options);
   // As the room list does: rebuild (which gives the room's frame), centre on
   // the room, then draw the one frame.
-  viewport.sceneBuilt = 0;
-  viewport.BuildScene();
-  CenterCameraBox(viewport, state.frame);
-  viewport.Render();
-  g->context.functions()->glFinish();
-  return g->fbo->toImage().convertToFormat(QImage::Format_RGB32);
+  view.Viewport().sceneBuilt = 0;
+  view.RenderCentred();
+  return ReadBack();
 }
 
 }  // namespace ruvik

@@ -1,7 +1,7 @@
 // The level view without a window: an OpenGL 3.3 context on an offscreen
-// surface drawing into a framebuffer of a fixed size, with the viewport,
-// camera, vertex layer, atlas and batches the window uses. It draws a room
-// exactly as the view does after "Center Camera" and reads the picture back.
+// surface drawing into a framebuffer of a fixed size, with the scene view the
+// window uses. It draws a room exactly as the view does after "Center Camera"
+// and reads the picture back.
 #pragma once
 
 #include <QImage>
@@ -9,9 +9,7 @@
 #include <string>
 
 #include "inspector/session.h"
-#include "render/vertexlayer.h"
-#include "render/viewport.h"
-#include "scene/scene.h"
+#include "scene/scene_view.h"
 
 namespace ruvik {
 
@@ -32,19 +30,19 @@ class OffscreenScene {
   // on it and returns the frame drawn.
   QImage RenderRoom(const Session& session, const ViewOptions& options);
 
-  SceneState& State() { return state; }
-  TxGL& Layer() { return gl; }
-  TGLViewport& Viewport() { return viewport; }
+  SceneView& View() { return view; }
+  SceneState& State() { return view.State(); }
+  TxGL& Layer() { return view.Layer(); }
+  TGLViewport& Viewport() { return view.Viewport(); }
 
  private:
+  // Makes the context current and binds the framebuffer.
+  bool MakeCurrent();
+  QImage ReadBack();
+
   struct Gl;
   std::unique_ptr<Gl> g;
-  Td3dTexture_buffer atlas;
-  TGLViewport viewport;
-  TGLCamera camera;
-  TxGL gl;
-  TVertexBuffer_array batches;
-  SceneState state;
+  SceneView view;
 };
 
 }  // namespace ruvik
