@@ -252,6 +252,47 @@ void Convert1555To565(QImage& bitmap) {
   }
 }
 
+std::vector<uint8_t> PageToRgba(const Ttrlevel& level, int page) {
+  static constexpr size_t kTexels = 256 * 256;
+  if (page < 0 || page >= level.numTextiles) return {};
+  std::vector<uint8_t> rgba(kTexels * 4);
+  for (size_t i = 0; i < kTexels; ++i) rgba[4 * i + 3] = 255;  // opaque black where cut
+  const size_t first = size_t(page) * kTexels;
+  auto held = [first](const Bytes& block, size_t bytesPerTexel) {
+    const size_t texels = block.size() / bytesPerTexel;
+    return texels > first ? std::min(kTexels, texels - first) : size_t(0);
+  };
+  uint8_t* out = rgba.data();
+  if (level.LevelVersion >= kTR4 && !level.textiles32.empty()) {
+    const uint8_t* in = level.textiles32.data() + first * 4;  // B, G, R, A
+    for (size_t i = 0, n = held(level.textiles32, 4); i < n; ++i) {
+      out[4 * i] = in[4 * i + 2];
+      out[4 * i + 1] = in[4 * i + 1];
+      out[4 * i + 2] = in[4 * i];
+      out[4 * i + 3] = in[4 * i + 3];
+    }
+  } else if (level.LevelVersion > kTR1Addon && !level.textiles16.empty()) {
+    const uint8_t* in = level.textiles16.data() + first * 2;
+    auto widen = [](unsigned c) { return uint8_t((c << 3) | (c >> 2)); };
+    for (size_t i = 0, n = held(level.textiles16, 2); i < n; ++i) {
+      const unsigned p = unsigned(in[2 * i]) | unsigned(in[2 * i + 1]) << 8;
+      out[4 * i] = widen((p >> 10) & 0x1F);
+      out[4 * i + 1] = widen((p >> 5) & 0x1F);
+      out[4 * i + 2] = widen(p & 0x1F);
+      out[4 * i + 3] = (p & 0x8000) ? 255 : 0;
+    }
+  } else {
+    const uint8_t* in = level.textiles8.data() + first;
+    const uint8_t* palette = level.Palette;
+    for (size_t i = 0, n = held(level.textiles8, 1); i < n; ++i) {
+      const unsigned index = in[i];
+      for (int c = 0; c < 3; ++c) out[4 * i + c] = uint8_t(palette[3 * index + c] * 4);
+      out[4 * i + 3] = index == 0 ? 0 : 255;
+    }
+  }
+  return rgba;
+}
+
 int BuildTextures(const Ttrlevel& level, Td3dTexture_buffer& atlas, int32_t firstId) {
   const int n = std::max(level.numTextiles, 0);
   if (n == 0) return 0;

@@ -7,6 +7,7 @@
 #include <QVector>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "render/device.h"
 #include "render/memlist.h"
@@ -68,6 +69,19 @@ void CopyToBitmap(QImage& bitmap, size_t bytes, const uint8_t* source);
 void CopyFromBitmap(const QImage& bitmap, size_t bytes, uint8_t* target);
 void Convert1555To565(QImage& bitmap);
 uint16_t Convert1555To565(uint16_t pixel);
+
+// Texture page `page` (0-based) of `level` as 256 x 256 RGBA8 texels:
+//   std::vector<uint8_t> PageToRgba(const Ttrlevel& level, int page);
+// returns 256 * 256 * 4 bytes, rows from the top, each texel R, G, B, A, or an
+// empty vector when page is negative or not below level.numTextiles. The
+// source is the best form the level holds: the 32-bit pages (fourth and
+// fifth games; A8R8G8B8 words, alpha as stored), else the 16-bit pages
+// (1-5-5-5 words; top bit set = opaque, clear = alpha 0; 5-bit channels
+// widened to 8 bits as (c << 3) | (c >> 2)), else the 8-bit pages (palette
+// index, each 6-bit palette value times 4 in 8 bits as MakePalette does;
+// index 0 has alpha 0, every other index 255). Texels beyond a block cut
+// short are opaque black. The RGB of a see-through texel is kept as stored.
+std::vector<uint8_t> PageToRgba(const Ttrlevel& level, int page);
 
 // Draws the level's pages into the atlas with ids firstId.. and returns how
 // many were made.
