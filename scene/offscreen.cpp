@@ -4,6 +4,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
+#include <algorithm>
 
 #include "render/gl_device.h"
 #include "scene/helper_images.h"
@@ -107,10 +108,31 @@ QImage OffscreenScene::RenderRoom(const Session& session, const ViewOptions& opt
   if (!MakeCurrent()) return QImage();
   view.SetSession(&session);
   view.SetOptions(options);
+  view.SetFreeFlight(false);
+  view.SetRange(RangeOptions{});
   // As the room list does: rebuild (which gives the room's frame), centre on
   // the room, then draw the one frame.
   view.Viewport().sceneBuilt = 0;
   view.RenderCentred();
+  return ReadBack();
+}
+
+QImage OffscreenScene::RenderLevel(const Session& session, const ViewOptions& options,
+                                   const RangeOptions& range, const FlightCamera* camera) {
+  if (!MakeCurrent()) return QImage();
+  view.SetSession(&session);
+  view.SetOptions(options);
+  view.SetRange(range);
+  view.SetFreeFlight(true);
+  if (camera) {
+    view.SetFlight(*camera);
+  } else {
+    const std::vector<int> rooms = RoomsToDraw(session.level, session.selectedRoom, range);
+    const double aspect = double(g->panel->Width()) / std::max(1, g->panel->Height());
+    view.SetFlight(Overview(RoomsBox(session.level, rooms), aspect));
+  }
+  view.Viewport().sceneBuilt = 0;
+  view.Viewport().Render();
   return ReadBack();
 }
 

@@ -29,6 +29,10 @@ class OffscreenScene {
   // Rebuilds the scene for the session's selected room, centres the camera
   // on it and returns the frame drawn.
   QImage RenderRoom(const Session& session, const ViewOptions& options);
+  // Draws the rooms of `range` from the flying camera `camera`, or, without
+  // one, from the overview of those rooms (above, at 45 degrees).
+  QImage RenderLevel(const Session& session, const ViewOptions& options, const RangeOptions& range,
+                     const FlightCamera* camera);
 
   SceneView& View() { return view; }
   SceneState& State() { return view.State(); }

@@ -16,6 +16,7 @@
 namespace ruvik {
 
 struct SceneCounts {
+  int rooms = 0;
   int rectangles = 0, triangles = 0, skippedFaces = 0;
   int statics = 0, moveables = 0, sprites = 0, missing = 0;
 };

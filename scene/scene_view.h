@@ -11,6 +11,9 @@
 #include "render/textures.h"
 #include "render/vertexlayer.h"
 #include "render/viewport.h"
+#include "scene/flight.h"
+#include "scene/level_range.h"
+#include "scene/level_scene.h"
 #include "scene/pickname.h"
 #include "scene/scene.h"
 
@@ -32,6 +35,29 @@ class SceneView {
   const Session* GetSession() const { return session; }
   void SetOptions(const ViewOptions& options);
   const ViewOptions& Options() const { return options; }
+  // Which rooms are drawn, the flipmap and the portal outlines. A change of
+  // frame (one room / several rooms) keeps a flying camera where it is and
+  // centres an orbiting one on the selected room.
+  void SetRange(const RangeOptions& range);
+  const RangeOptions& Range() const { return range; }
+  // The level changed (an edit): the rooms are emitted again at the next build.
+  void LevelChanged() { level.stale = true; }
+
+  // Free flight (true) or Orbit around a centre (false, the start). Turning
+  // it on starts from where the orbiting camera looks.
+  void SetFreeFlight(bool on);
+  bool FreeFlight() const { return freeFlight; }
+  const FlightCamera& Flight() const { return flight; }
+  // Moves the flying camera (and asks for a frame).
+  void SetFlight(const FlightCamera& camera);
+  // The frame scene coordinates are in now: the selected room's own, or the
+  // level's for several rooms.
+  SceneOrigin Origin() const;
+  // Where "Go To" takes the camera: flying, the end of its path (the caller
+  // moves along it); orbiting, the centre is moved there at once.
+  FlightCamera GoTo(const GoToTarget& target);
+  // The rooms of the last build of several rooms (empty for one room).
+  const LevelLayer& Layer3D() const { return level; }
 
   // Once a device exists: the two helper images, and the open level's pages.
   void LoadHelperTextures(const std::string& programFolder);
@@ -46,6 +72,7 @@ class SceneView {
   void Rebuild() { viewport.Rebuild(); }
   // Fits the camera to the selected room as "Center Camera" does (the box
   // comes from the level, so nothing is built here) and asks for a frame.
+  // A flying camera is placed to look at the room from above.
   void CenterCamera();
   // Builds if needed, centres on the selected room and draws one frame.
   void RenderCentred();
@@ -74,7 +101,20 @@ class SceneView {
   TVertexBuffer_array batches;
   SceneState state;
   ViewOptions options;
+  RangeOptions range;
+  LevelLayer level;
+  SceneOrigin levelOrigin;
+  FlightCamera flight;
+  bool freeFlight = false;
   const Session* session = nullptr;
+
+  bool SeveralRooms() const { return range.range != ViewRange::SelectedRoom; }
+  // The flying camera as it is now in the viewport's camera.
+  void ApplyCamera();
+  // The orbiting camera's eye and direction as a flying camera.
+  FlightCamera FlightFromOrbit() const;
+  void Fit(const SceneOrigin& centre, double minX, double maxX, double minY, double maxY,
+           double maxZ);
 };
 
 }  // namespace ruvik

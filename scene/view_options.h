@@ -11,6 +11,7 @@ struct ViewOptions {
   bool wireframeObjects = false;  // "Wireframe Objects" (F5): items in batch 1
   bool hideRoomsGridbox = false;  // "Hide Rooms Gridbox": checked means the map is shown
   bool texturedRoom = false;      // "Textured Room": room faces show texture 8888 whole
+  bool operator==(const ViewOptions&) const = default;
 };
 
 }  // namespace ruvik
