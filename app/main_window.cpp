@@ -20,6 +20,7 @@
 
 #include "app/pages.h"
 #include "app/sector_map_box.h"
+#include "app/view_controller.h"
 #include "app/window_logic.h"
 #include "level/damage.h"
 #include "level/messages.h"
@@ -95,6 +96,8 @@ void TForm1::FormCreate(bool openGL) {
     });
     GroupBox3->setParent(glPanel);
   }
+  viewControls = new ViewController(*this, sceneView, glPanel, actions,
+                                    findChild<QToolBar*>("ActionToolBar1"));
   // The window sees key presses before its controls.
   QApplication::instance()->installEventFilter(this);
   gauge = std::make_unique<GaugeProgress>(Gauge1);
@@ -275,6 +278,7 @@ bool TForm1::OpenLevel(const QString& name) {
   for (const std::string& room : s.roomList) rooms->ListBox1->addItem(QString::fromStdString(room));
   rooms->ListBox1->blockSignals(false);
   statics->FillList(0);
+  viewControls->LevelOpened();
   items->FillLists(s);
   items->SelectRow(s.itemList.empty() ? -1 : 0);
   SelectRoom(s.roomList.empty() ? -1 : 0);
@@ -400,7 +404,10 @@ void TForm1::ApplyChange(const Change& c) {
   }
   if ((r & kRefreshStaticInfo) && c.staticIndex >= 0) statics->SelectRow(c.staticIndex);
   if (r & kRefreshOcbLabel) items->Label3->setText(QString::fromStdString(c.label));
-  if (r & kRefreshScene) RebuildView();
+  if (r & kRefreshScene) {
+    sceneView.LevelChanged();
+    RebuildView();
+  }
   UpdateEditState();
 }
 
@@ -449,6 +456,7 @@ void TForm1::RestoreSettings() {
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
   rooms->CheckBox1->setChecked(settings.value("view/automatic", true).toBool());
   SetBackground(settings.value("view/background", kStartBackground).toUInt());
+  viewControls->RestoreSettings(settings);
 }
 
 void TForm1::SaveSettings() {
@@ -458,6 +466,7 @@ void TForm1::SaveSettings() {
     settings.setValue(QString("view/") + name, actions.Action(name)->isChecked());
   settings.setValue("view/automatic", rooms->CheckBox1->isChecked());
   settings.setValue("view/background", background);
+  viewControls->SaveSettings(settings);
 }
 
 // ---- View menu --------------------------------------------------------------
@@ -495,12 +504,14 @@ void TForm1::CenterCamera() {
 
 // ---- Selection ------------------------------------------------------------------
 
-void TForm1::SelectRoom(int room) {
+void TForm1::SelectRoom(int room, bool centre) {
   {
     QSignalBlocker block(rooms->ListBox1);
     rooms->ListBox1->setCurrentRow(room);
   }
+  keepCamera = !centre;
   ListBox1Click();
+  keepCamera = false;
 }
 
 void TForm1::SelectItem(int item) {
@@ -518,7 +529,7 @@ void TForm1::ListBox1Click() {
   experiments->Fill(s.level.rooms[r]);
   rooms->ShowRoom(s.level, r);
   RebuildView();
-  if (rooms->CheckBox1->isChecked()) CenterCamera();
+  if (rooms->CheckBox1->isChecked() && !keepCamera) CenterCamera();
 }
 
 void TForm1::SetSectorStatus(const QString& text) { statusPanel1->setText(text); }
@@ -548,7 +559,15 @@ PickName TForm1::PickAt(int x, int y) const {
 void TForm1::Panel1MouseDown(Qt::MouseButtons buttons, int x, int y) {
   if (!levelSession.IsOpen() || !(buttons & Qt::LeftButton) || !glPanel) return;
   const PickName hit = PickAt(x, y);
-  if (hit.kind != kPickNothing) ApplyClick(PanelClick(levelSession, hit));
+  if (hit.kind == kPickNothing) return;
+  // A view of several rooms: the room under the pointer becomes the selected
+  // room first (the camera stays), then what was hit in it is shown.
+  if (hit.kind == kPickPortal) {
+    if (hit.index < levelSession.level.numRooms) SelectRoom(hit.index, false);
+    return;
+  }
+  if (hit.room >= 0 && hit.room != levelSession.selectedRoom) SelectRoom(hit.room, false);
+  ApplyClick(PanelClick(levelSession, hit));
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButtons buttons, int x, int y) {

@@ -30,6 +30,7 @@ class FloorDataPage;
 class StaticMeshesPage;
 class ExperimentsPage;
 class SectorMapBox;
+class ViewController;
 
 // Drives the progress bar from the level's and the floor data's progress.
 class GaugeProgress : public LevelProgress {
@@ -68,8 +69,9 @@ class TForm1 : public QMainWindow {
   // Asks about unsaved edits; false when the user cancels.
   bool MayDiscardLevel();
 
-  // Selects room `room` in the room list and runs the room selection.
-  void SelectRoom(int room);
+  // Selects room `room` in the room list and runs the room selection;
+  // `centre` false keeps the camera where it is (a room picked in the view).
+  void SelectRoom(int room, bool centre = true);
   // Selects entry `item` of the item list and runs its click handler.
   void SelectItem(int item);
   // Shows a sector a search found: room, sector mark, status and floor data.
@@ -98,6 +100,7 @@ class TForm1 : public QMainWindow {
   TGLViewport& Viewport() { return sceneView.Viewport(); }
   const QString& FileName() const { return fileName; }
   QAction* Action(const QString& name) const { return actions.Action(name); }
+  ViewController* ViewControls() const { return viewControls; }
   QAction* ToolAction(const QString& name) const { return actions.ToolAction(name); }
   QStringList RecentFiles() const;
 
@@ -167,6 +170,8 @@ class TForm1 : public QMainWindow {
 
   SceneView sceneView;
   GLPanel* glPanel = nullptr;
+  ViewController* viewControls = nullptr;
+  bool keepCamera = false;  // a room selection that must not centre
   QStackedLayout* panelLayout = nullptr;
   std::unique_ptr<GaugeProgress> gauge;
   uint32_t background = 0x808000;
