@@ -190,6 +190,7 @@ ViewOptions TForm1::Options() const {
   o.wireframeObjects = actions.Action("WireframeObjects1")->isChecked();
   o.hideRoomsGridbox = actions.Action("HideRoomsGridbox1")->isChecked();
   o.texturedRoom = actions.Action("TexturedRoom1")->isChecked();
+  o.lighting = actions.Action("Lighting1")->isChecked();
   return o;
 }
 
@@ -204,11 +205,20 @@ void TForm1::DrawScene() {
   sceneView.Build();
   SetMessageHandler(previous);
   if (!sceneView.State().sectorMap.isNull()) GroupBox3->SetPicture(sceneView.State().sectorMap);
+  ShowUntexturedFaces(sceneView.State().counts.untexturedFaces);
   if (!messages->empty()) {
     QTimer::singleShot(0, this, [messages] {
       for (const std::string& text : *messages) ShowMessage(text);
     });
   }
+}
+
+void TForm1::ShowUntexturedFaces(int faces) {
+  // The note stays until a room without such faces is drawn (hints may write over it).
+  const bool shown = statusPanel0->property("untexturedNote").toBool();
+  if (faces == 0 && !shown) return;
+  statusPanel0->setText(QString::fromStdString(UntexturedFacesNote(faces)));
+  statusPanel0->setProperty("untexturedNote", faces != 0);
 }
 
 void TForm1::UpdateMap() {
@@ -453,6 +463,7 @@ void TForm1::RestoreSettings() {
   splitter->restoreState(settings.value("window/splitter").toByteArray());
   for (const char* name : kViewOptions)
     actions.Action(name)->setChecked(settings.value(QString("view/") + name, false).toBool());
+  actions.Action("Lighting1")->setChecked(settings.value("view/Lighting1", true).toBool());
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
   rooms->CheckBox1->setChecked(settings.value("view/automatic", true).toBool());
   SetBackground(settings.value("view/background", kStartBackground).toUInt());
@@ -464,6 +475,7 @@ void TForm1::SaveSettings() {
   settings.setValue("window/splitter", splitter->saveState());
   for (const char* name : kViewOptions)
     settings.setValue(QString("view/") + name, actions.Action(name)->isChecked());
+  settings.setValue("view/Lighting1", actions.Action("Lighting1")->isChecked());
   settings.setValue("view/automatic", rooms->CheckBox1->isChecked());
   settings.setValue("view/background", background);
   viewControls->SaveSettings(settings);
@@ -476,6 +488,7 @@ void TForm1::HideItems1Click() { RebuildView(); }
 void TForm1::WireframeRoom1Click() { RebuildView(); }
 void TForm1::WireframeObjects1Click() { RebuildView(); }
 void TForm1::TexturedRoom1Click() { RebuildView(); }
+void TForm1::Lighting1Click() { RebuildView(); }
 
 void TForm1::HideRoomsGridbox1Click() {
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());

@@ -89,6 +89,7 @@ class TForm1 : public QMainWindow {
   PickName PickAt(int x, int y) const;
   // Draws the sector map of the selected room again.
   void UpdateMap();
+  void ShowUntexturedFaces(int faces);
   // The view options as the View menu holds them.
   ViewOptions Options() const;
   const SceneState& Scene() const { return sceneView.State(); }
@@ -132,6 +133,7 @@ class TForm1 : public QMainWindow {
   void WireframeObjects1Click();
   void HideRoomsGridbox1Click();
   void TexturedRoom1Click();
+  void Lighting1Click();
   void BackgroundcolorWhite1Click();
   void BackgroundcolorBlack1Click();
   void BackgroundcolorBlue1Click();

@@ -108,8 +108,10 @@ void WholeLevelFrameAgainstBareDraw(benchmark::State& state) {
     device.Clear(WindowColorToArgb(viewport.backgroundColor));
     device.BeginScene();
     device.SetTransform(TransformKind::World, viewport.world);
-    viewport.DrawBatches(*viewport.batchList);
-    viewport.DrawBatches(*viewport.moreBatches);
+    for (bool blended : {false, true}) {
+      viewport.DrawBatches(*viewport.moreBatches, blended);
+      viewport.DrawBatches(*viewport.batchList, blended);
+    }
     device.EndScene();
     Finish();
     bare += Seconds(start);

@@ -116,19 +116,25 @@ void TGLViewport::Render() {
   device->BeginScene();
   world = WorldMatrix();
   device->SetTransform(TransformKind::World, world);
-  if (batchList) DrawBatches(*batchList);
-  if (moreBatches) DrawBatches(*moreBatches);
+  // Solid and wireframe batches of both lists first, then the blended ones.
+  for (bool blended : {false, true}) {
+    if (moreBatches) DrawBatches(*moreBatches, blended);
+    if (batchList) DrawBatches(*batchList, blended);
+  }
   device->EndScene();
   device->Present();
 }
 
-void TGLViewport::DrawBatches(TVertexBuffer_array& list) {
+void TGLViewport::DrawBatches(TVertexBuffer_array& list, bool blended) {
   for (Tvbuffer& b : list.items) {
+    if (b.blended != blended) continue;
+    // A blended batch with nothing in it costs no device call.
+    if (b.blended && (b.triangleCount == 0 || b.vertexBuffer == 0)) continue;
     device->SetStream(b.vertexBuffer);
     device->SetFillMode(b.fillMode);
     auto bind = [&](int32_t id, int32_t fallback) {
       TextureHandle t = 0;
-      if (atlas) {
+      if (atlas && id != kUntexturedId) {
         atlas->Select(id);
         if (atlas->CurrentId() < 0) atlas->Select(fallback);
         t = atlas->CurrentTexture();
@@ -145,6 +151,7 @@ void TGLViewport::DrawBatches(TVertexBuffer_array& list) {
     const bool whole = b.singleTexture || b.fillMode == FillMode::Wireframe;
     const uint32_t ranges = whole ? 1 : b.rangeCount;
     uint32_t start = 0;
+    if (b.blended) device->SetBlending(true);
     for (uint32_t r = 0; r < ranges; ++r) {
       const uint32_t triangles =
           whole ? b.triangleCount : (r < b.rangeTriangles.size() ? b.rangeTriangles[r] : 0);
@@ -158,6 +165,7 @@ void TGLViewport::DrawBatches(TVertexBuffer_array& list) {
       if (n > 0) device->DrawTriangles(start, n);
       start += triangles * 3;
     }
+    if (b.blended) device->SetBlending(false);
   }
 }
 

@@ -12,6 +12,9 @@
 
 namespace ruvik {
 
+// Texture id of faces drawn untextured (in their vertex colour).
+constexpr int32_t kUntexturedId = -2;
+
 struct Tvbuffer {
   BufferHandle vertexBuffer = 0;
   int32_t capacity = 0;
@@ -22,6 +25,7 @@ struct Tvbuffer {
   FillMode fillMode = FillMode::Solid;
   int32_t textureId = 0;
   bool singleTexture = false;
+  bool blended = false;  // drawn blended (after the batches before it)
   uint32_t rangeCount = 0;
   std::vector<uint32_t> rangeTriangles;
   std::vector<int32_t> rangeTextures;
@@ -129,8 +133,9 @@ class TGLViewport {
   std::function<void()> renderCallback = [] {};
 
   static int RegistryCount();
-  // Draws one batch list (part of Render).
-  void DrawBatches(TVertexBuffer_array& list);
+  // Draws the solid and wireframe batches of a list, or its blended ones
+  // (part of Render).
+  void DrawBatches(TVertexBuffer_array& list, bool blended);
 
   static TGLViewport* Registered(int index);
 

@@ -1,12 +1,9 @@
 #include "scene/offscreen.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
 #include <algorithm>
 
 #include "render/gl_device.h"
+#include "render/gl_headless.h"
 #include "scene/helper_images.h"
 
 namespace ruvik {
@@ -27,9 +24,7 @@ class FixedPanel : public HostPanel {
 }  // namespace
 
 struct OffscreenScene::Gl {
-  QOpenGLContext context;
-  QOffscreenSurface surface;
-  std::unique_ptr<QOpenGLFramebufferObject> fbo;
+  HeadlessGL context;
   GLDevice device;
   std::unique_ptr<FixedPanel> panel;
 };
@@ -38,47 +33,21 @@ OffscreenScene::OffscreenScene() = default;
 
 OffscreenScene::~OffscreenScene() {
   if (!g) return;
-  if (g->context.makeCurrent(&g->surface)) {
+  if (g->context.MakeCurrent()) {
     view.Atlas().DropDeviceTextures();
     g->device.Release();
-    g->fbo.reset();
-    g->context.doneCurrent();
   }
 }
 
 bool OffscreenScene::Create(int width, int height, std::string& error) {
   g = std::make_unique<Gl>();
-  QSurfaceFormat f;
-  f.setVersion(3, 3);
-  f.setProfile(QSurfaceFormat::CoreProfile);
-  f.setDepthBufferSize(24);
-  g->context.setFormat(f);
-  if (!g->context.create()) {
-    error = "no OpenGL context can be made (no display or no OpenGL driver)";
+  if (!g->context.Create(width, height, error)) {
     g.reset();
-    return false;
-  }
-  const QSurfaceFormat made = g->context.format();
-  if (made.majorVersion() < 3 || (made.majorVersion() == 3 && made.minorVersion() < 3)) {
-    error = "OpenGL 3.3 is not available";
-    g.reset();
-    return false;
-  }
-  g->surface.setFormat(made);
-  g->surface.create();
-  if (!g->context.makeCurrent(&g->surface)) {
-    error = "the OpenGL context cannot be made current";
-    g.reset();
-    return false;
-  }
-  g->fbo = std::make_unique<QOpenGLFramebufferObject>(
-      width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
-  if (!g->fbo->isValid() || !g->fbo->bind()) {
-    error = "no framebuffer of that size can be made";
     return false;
   }
   if (!g->device.Initialize()) {
     error = "the OpenGL shaders cannot be made";
+    g.reset();
     return false;
   }
   g->panel = std::make_unique<FixedPanel>(width, height);
@@ -86,16 +55,11 @@ bool OffscreenScene::Create(int width, int height, std::string& error) {
   return true;
 }
 
-bool OffscreenScene::MakeCurrent() {
-  if (!g || !g->context.makeCurrent(&g->surface)) return false;
-  g->fbo->bind();
-  return true;
-}
+bool OffscreenScene::MakeCurrent() { return g && g->context.MakeCurrent(); }
 
-QImage OffscreenScene::ReadBack() {
-  g->context.functions()->glFinish();
-  return g->fbo->toImage().convertToFormat(QImage::Format_RGB32);
-}
+QImage OffscreenScene::ReadBack() { return g->context.Read(); }
+
+std::string OffscreenScene::ContextKind() const { return g ? g->context.Kind() : ""; }
 
 void OffscreenScene::OpenLevel(const Session& session, const std::string& programFolder) {
   if (!MakeCurrent()) return;

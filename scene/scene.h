@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <set>
+#include <string>
 
 #include "inspector/session.h"
 #include "render/vertexlayer.h"
@@ -18,6 +19,7 @@ namespace ruvik {
 struct SceneCounts {
   int rooms = 0;
   int rectangles = 0, triangles = 0, skippedFaces = 0;
+  int untexturedFaces = 0;  // room faces drawn grey: no texture in the file
   int statics = 0, moveables = 0, sprites = 0, missing = 0;
 };
 
@@ -29,6 +31,10 @@ struct SceneState {
   std::set<int> reportedMissing;  // object ids already told as missing
   SceneCounts counts;             // of the last rebuild
 };
+
+// What the status bar and the render summary say of room faces drawn grey
+// because the file holds no texture for them ("" for none).
+std::string UntexturedFacesNote(int faces);
 
 // After a level is opened: the mesh list, and no missing object told yet.
 void PrepareScene(SceneState& state, const Ttrlevel& level);
@@ -42,7 +48,8 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
 bool RenderScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state,
                  TVertexBuffer_array& batches, RenderDevice& device);
 
-// Three batches: 0 solid, 1 and 2 wireframe drawn with the wireframe image.
+// Four batches: 0 solid, 1 and 2 wireframe drawn with the wireframe image,
+// 3 (kBlendedBatch) solid and blended, drawn last.
 void PrepareSceneBatches(TVertexBuffer_array& batches);
 
 // Copies the frame's box into the viewport's scene box and fits the camera

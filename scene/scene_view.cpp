@@ -40,12 +40,12 @@ void SceneView::SetOptions(const ViewOptions& o) { options = o; }
 
 void SceneView::LoadHelperTextures(const std::string& programFolder) {
   ruvik::LoadHelperTextures(atlas, programFolder);
-  if (session && session->IsOpen()) BuildTextures(session->level, atlas, 0);
+  if (session && session->IsOpen()) BuildTexturePages(session->level, atlas, 0);
 }
 
 void SceneView::OpenLevel() {
   if (!session) return;
-  if (viewport.Device()) BuildTextures(session->level, atlas, 0);
+  if (viewport.Device()) BuildTexturePages(session->level, atlas, 0);
   PrepareScene(state, session->level);
   levelOrigin = LevelOrigin(session->level);
   level.stale = true;

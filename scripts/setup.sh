@@ -11,6 +11,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   qt6-base-dev libqt6opengl6-dev libgl-dev libgl1-mesa-dri libglx-mesa0
   libdeflate-dev libxxhash-dev clang-format
+  libegl-dev libegl-mesa0 libepoxy-dev
   xvfb xauth
 )
 

@@ -252,26 +252,30 @@ TEST_F(CliTest, RenderUsageErrors) {
 // the OpenGL test binaries); commands that draw run without leak checking.
 constexpr const char* kDrawing = "env ASAN_OPTIONS=detect_leaks=0 ";
 
-// Without any display the command ends with a message and its own exit code
-// (or draws, where the offscreen platform has OpenGL): never a crash.
+// Without any display the command draws through EGL's surfaceless platform;
+// where that is missing too it ends with a message and its own exit code:
+// never a crash.
 TEST_F(CliTest, RenderWithoutDisplay) {
   const std::string level = Write("a.tr2", fixture::MakeLevel(3));
   const std::string png = (dir / "r.png").string();
-  const CliRun r =
-      Cli("render " + level + " --room 0 --out " + png,
-          "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 ");
+  const std::string noDisplay =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 ";
+  CliRun r = Cli("render " + level + " --room 0 --out " + png, noDisplay);
   ASSERT_TRUE(r.status == 0 || r.status == 8) << r.out;
-  if (r.status == 8) {
-    EXPECT_NE(r.out.find("run it with a display, for example under xvfb-run"), std::string::npos)
-        << r.out;
-    EXPECT_FALSE(std::filesystem::exists(png));
-  } else {
+  if (r.status == 0) {
     EXPECT_TRUE(std::filesystem::exists(png));
+    EXPECT_NE(r.out.find("rendered 1 of 1 rooms"), std::string::npos) << r.out;
   }
+  // No EGL vendor either (the dispatch library finds none): exit 8 with why.
+  std::filesystem::remove(png);
+  r = Cli("render " + level + " --room 0 --out " + png,
+          noDisplay + "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json ");
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_NE(r.out.find("no OpenGL 3.3 context"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(png));
 }
 
 TEST_F(CliTest, RenderWritesPicturesOfRooms) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
   const std::string level = Write("a.tr4", fixture::MakeLevel(6));
   const std::string png = (dir / "room.png").string();
   CliRun r = Cli("render " + level + " --room 1 --out " + png + " --size 320x200", kDrawing);
