@@ -20,6 +20,7 @@
 
 #include "app/pages.h"
 #include "app/sector_map_box.h"
+#include "app/view_controller.h"
 #include "app/window_logic.h"
 #include "level/damage.h"
 #include "level/messages.h"
@@ -80,12 +81,10 @@ void TForm1::FormCreate(bool openGL) {
   if (!view) {
     ShowMessage("NO D3d 8.1 drivers installed!!");
   } else {
-    viewport.SetCamera(&camera);
-    PrepareSceneBatches(batches);
-    viewport.batchList = &batches;
-    viewport.renderCallback = [this] { DrawScene(); };
-    viewport.SetBackgroundColor(kStartBackground);
-    glPanel = new GLPanel(viewport, atlas);
+    sceneView.SetSession(&levelSession);
+    sceneView.Viewport().renderCallback = [this] { DrawScene(); };
+    sceneView.Viewport().SetBackgroundColor(kStartBackground);
+    glPanel = new GLPanel(sceneView.Viewport(), sceneView.Atlas());
     glPanel->setObjectName("GLPanel");
     SetHint(glPanel, "Click sector, Item or static mesh");
     panelLayout->addWidget(glPanel);
@@ -97,6 +96,8 @@ void TForm1::FormCreate(bool openGL) {
     });
     GroupBox3->setParent(glPanel);
   }
+  viewControls = new ViewController(*this, sceneView, glPanel, actions,
+                                    findChild<QToolBar*>("ActionToolBar1"));
   // The window sees key presses before its controls.
   QApplication::instance()->installEventFilter(this);
   gauge = std::make_unique<GaugeProgress>(Gauge1);
@@ -177,8 +178,7 @@ void TForm1::BuildLayout() {
 }
 
 void TForm1::LoadHelperTextures() {
-  ruvik::LoadHelperTextures(atlas, programFolder.toStdString());
-  if (levelSession.IsOpen()) BuildTexturePages(levelSession.level, atlas, 0);
+  sceneView.LoadHelperTextures(programFolder.toStdString());
   RebuildView();
 }
 
@@ -195,16 +195,17 @@ ViewOptions TForm1::Options() const {
 }
 
 void TForm1::DrawScene() {
-  if (!viewport.Device()) return;
+  if (!sceneView.Viewport().Device()) return;
   // Messages of the scene (a missing object) wait until the frame is drawn:
   // no message box opens inside a paint.
   auto messages = std::make_shared<std::vector<std::string>>();
   const MessageHandler previous =
       SetMessageHandler([messages](const std::string& text) { messages->push_back(text); });
-  RenderScene(gl, levelSession, Options(), scene, batches, *viewport.Device());
+  sceneView.SetOptions(Options());
+  sceneView.Build();
   SetMessageHandler(previous);
-  if (!scene.sectorMap.isNull()) GroupBox3->SetPicture(scene.sectorMap);
-  ShowUntexturedFaces(scene.counts.untexturedFaces);
+  if (!sceneView.State().sectorMap.isNull()) GroupBox3->SetPicture(sceneView.State().sectorMap);
+  ShowUntexturedFaces(sceneView.State().counts.untexturedFaces);
   if (!messages->empty()) {
     QTimer::singleShot(0, this, [messages] {
       for (const std::string& text : *messages) ShowMessage(text);
@@ -265,12 +266,10 @@ bool TForm1::OpenLevel(const QString& name) {
       ShowMessage(OpenFailureText(name, status).toStdString());
       return false;
     }
-    if (glPanel && glPanel->DeviceReady()) {
-      glPanel->makeCurrent();
-      BuildTexturePages(s.level, atlas, 0);
-      glPanel->doneCurrent();
-    }
-    PrepareScene(scene, s.level);
+    const bool current = glPanel && glPanel->DeviceReady();
+    if (current) glPanel->makeCurrent();
+    sceneView.OpenLevel();
+    if (current) glPanel->doneCurrent();
     Gauge1->setValue(0);
     setWindowTitle("PARSING FLOOR DATA...");
     try {
@@ -289,6 +288,7 @@ bool TForm1::OpenLevel(const QString& name) {
   for (const std::string& room : s.roomList) rooms->ListBox1->addItem(QString::fromStdString(room));
   rooms->ListBox1->blockSignals(false);
   statics->FillList(0);
+  viewControls->LevelOpened();
   items->FillLists(s);
   items->SelectRow(s.itemList.empty() ? -1 : 0);
   SelectRoom(s.roomList.empty() ? -1 : 0);
@@ -414,7 +414,10 @@ void TForm1::ApplyChange(const Change& c) {
   }
   if ((r & kRefreshStaticInfo) && c.staticIndex >= 0) statics->SelectRow(c.staticIndex);
   if (r & kRefreshOcbLabel) items->Label3->setText(QString::fromStdString(c.label));
-  if (r & kRefreshScene) RebuildView();
+  if (r & kRefreshScene) {
+    sceneView.LevelChanged();
+    RebuildView();
+  }
   UpdateEditState();
 }
 
@@ -464,6 +467,7 @@ void TForm1::RestoreSettings() {
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
   rooms->CheckBox1->setChecked(settings.value("view/automatic", true).toBool());
   SetBackground(settings.value("view/background", kStartBackground).toUInt());
+  viewControls->RestoreSettings(settings);
 }
 
 void TForm1::SaveSettings() {
@@ -474,6 +478,7 @@ void TForm1::SaveSettings() {
   settings.setValue("view/Lighting1", actions.Action("Lighting1")->isChecked());
   settings.setValue("view/automatic", rooms->CheckBox1->isChecked());
   settings.setValue("view/background", background);
+  viewControls->SaveSettings(settings);
 }
 
 // ---- View menu --------------------------------------------------------------
@@ -491,7 +496,7 @@ void TForm1::HideRoomsGridbox1Click() {
 
 void TForm1::SetBackground(uint32_t colour) {
   background = colour;
-  if (glPanel) viewport.SetBackgroundColor(colour);
+  if (glPanel) sceneView.Viewport().SetBackgroundColor(colour);
 }
 
 void TForm1::BackgroundcolorWhite1Click() { SetBackground(0xFFFFFF); }
@@ -500,26 +505,26 @@ void TForm1::BackgroundcolorBlue1Click() { SetBackground(0xFF0000); }
 
 void TForm1::RebuildView() {
   if (glPanel) {
-    viewport.Rebuild();
+    sceneView.Rebuild();
   } else {
     UpdateMap();  // the map is drawn with the scene; without a view, here
   }
 }
 
 void TForm1::CenterCamera() {
-  const Session& s = levelSession;
-  if (!glPanel || s.selectedRoom < 0) return;
-  ruvik::CenterCamera(viewport, ComputeRoomFrame(s.level.rooms[s.selectedRoom]));
+  if (glPanel) sceneView.CenterCamera();
 }
 
 // ---- Selection ------------------------------------------------------------------
 
-void TForm1::SelectRoom(int room) {
+void TForm1::SelectRoom(int room, bool centre) {
   {
     QSignalBlocker block(rooms->ListBox1);
     rooms->ListBox1->setCurrentRow(room);
   }
+  keepCamera = !centre;
   ListBox1Click();
+  keepCamera = false;
 }
 
 void TForm1::SelectItem(int item) {
@@ -537,7 +542,7 @@ void TForm1::ListBox1Click() {
   experiments->Fill(s.level.rooms[r]);
   rooms->ShowRoom(s.level, r);
   RebuildView();
-  if (rooms->CheckBox1->isChecked()) CenterCamera();
+  if (rooms->CheckBox1->isChecked() && !keepCamera) CenterCamera();
 }
 
 void TForm1::SetSectorStatus(const QString& text) { statusPanel1->setText(text); }
@@ -561,13 +566,21 @@ void TForm1::ShowFoundSector(const SearchResult& result) {
 }
 
 PickName TForm1::PickAt(int x, int y) const {
-  return glPanel ? ruvik::PickAt(gl, viewport, x, y) : PickName{};
+  return glPanel ? sceneView.PickAt(x, y) : PickName{};
 }
 
 void TForm1::Panel1MouseDown(Qt::MouseButtons buttons, int x, int y) {
   if (!levelSession.IsOpen() || !(buttons & Qt::LeftButton) || !glPanel) return;
   const PickName hit = PickAt(x, y);
-  if (hit.kind != kPickNothing) ApplyClick(PanelClick(levelSession, hit));
+  if (hit.kind == kPickNothing) return;
+  // A view of several rooms: the room under the pointer becomes the selected
+  // room first (the camera stays), then what was hit in it is shown.
+  if (hit.kind == kPickPortal) {
+    if (hit.index < levelSession.level.numRooms) SelectRoom(hit.index, false);
+    return;
+  }
+  if (hit.room >= 0 && hit.room != levelSession.selectedRoom) SelectRoom(hit.room, false);
+  ApplyClick(PanelClick(levelSession, hit));
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButtons buttons, int x, int y) {

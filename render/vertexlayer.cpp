@@ -251,8 +251,7 @@ bool TxGL::Build(TVertexBuffer_array& batches, RenderDevice& device) {
   return true;
 }
 
-bool TxGL::Pick(const TGLViewport& viewport, int mx, int my, std::array<uint8_t, 8>& out) const {
-  out.fill(0);
+bool MakePickRay(const TGLViewport& viewport, int mx, int my, PickRay& ray) {
   const RenderDevice* device = viewport.Device();
   if (!device || !viewport.Panel()) return false;
   const Matrix P = device->GetTransform(TransformKind::Projection);
@@ -263,10 +262,32 @@ bool TxGL::Pick(const TGLViewport& viewport, int mx, int my, std::array<uint8_t,
   const float sy = static_cast<float>(-(2.0 * my / h - 1) / P.m[1][1]);
   const float sz = 1;
   const Matrix M = Inverse(Vw);
-  const Vec3 dir{sx * M.m[0][0] + sy * M.m[1][0] + sz * M.m[2][0],
-                 sx * M.m[0][1] + sy * M.m[1][1] + sz * M.m[2][1],
-                 sx * M.m[0][2] + sy * M.m[1][2] + sz * M.m[2][2]};
-  const Vec3 origin{M.m[3][0], M.m[3][1], M.m[3][2]};
+  ray.direction = {sx * M.m[0][0] + sy * M.m[1][0] + sz * M.m[2][0],
+                   sx * M.m[0][1] + sy * M.m[1][1] + sz * M.m[2][1],
+                   sx * M.m[0][2] + sy * M.m[1][2] + sz * M.m[2][2]};
+  ray.origin = {M.m[3][0], M.m[3][1], M.m[3][2]};
+  return true;
+}
+
+bool HitTriangle(const PickRay& ray, Vec3 A, Vec3 B, Vec3 C, float& distance) {
+  const Vec3 e1 = B - A, e2 = C - A;
+  const Vec3 p = Cross(ray.direction, e2);
+  const float det = Dot(e1, p);
+  if (det < 0.0001f) return false;
+  const Vec3 t = ray.origin - A;
+  const float u = Dot(t, p);
+  if (u < 0 || u > det) return false;
+  const Vec3 q = Cross(t, e1);
+  const float v = Dot(ray.direction, q);
+  if (v < 0 || u + v > det) return false;
+  distance = Dot(e2, q) / det;
+  return distance >= 0;
+}
+
+bool TxGL::Pick(const TGLViewport& viewport, int mx, int my, std::array<uint8_t, 8>& out) const {
+  out.fill(0);
+  PickRay ray;
+  if (!MakePickRay(viewport, mx, my, ray)) return false;
   const Matrix& world = viewport.world;
 
   bool hit = false;
@@ -279,18 +300,8 @@ bool TxGL::Pick(const TGLViewport& viewport, int mx, int my, std::array<uint8_t,
     const Vec3 A = TransformPoint({ra.x, ra.y, ra.z}, world);
     const Vec3 B = TransformPoint({rb.x, rb.y, rb.z}, world);
     const Vec3 C = TransformPoint({rc.x, rc.y, rc.z}, world);
-    const Vec3 e1 = B - A, e2 = C - A;
-    const Vec3 p = Cross(dir, e2);
-    const float det = Dot(e1, p);
-    if (det < 0.0001f) continue;
-    const Vec3 t = origin - A;
-    const float u = Dot(t, p);
-    if (u < 0 || u > det) continue;
-    const Vec3 q = Cross(t, e1);
-    const float v = Dot(dir, q);
-    if (v < 0 || u + v > det) continue;
-    const float distance = Dot(e2, q) / det;
-    if (distance < 0) continue;
+    float distance = 0;
+    if (!HitTriangle(ray, A, B, C, distance)) continue;
     if (!hit || distance < best) {
       hit = true;
       best = distance;

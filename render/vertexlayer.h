@@ -23,6 +23,16 @@ struct tvertex_record {
   int32_t red, green, blue;
 };
 
+// The picking ray through panel pixel (mx, my) in the view's world space
+// (before the world matrix); false without a device or panel.
+struct PickRay {
+  Vec3 origin, direction;
+};
+bool MakePickRay(const TGLViewport& viewport, int mx, int my, PickRay& ray);
+// Distance along the ray to triangle A, B, C wound towards it; false for a
+// miss, a triangle facing away or edge-on, or one behind the eye.
+bool HitTriangle(const PickRay& ray, Vec3 a, Vec3 b, Vec3 c, float& distance);
+
 class TxGL {
  public:
   static constexpr int kBatches = 16;
@@ -66,6 +76,12 @@ class TxGL {
   // False when a vertex buffer could not be made (and says so).
   bool Build(TVertexBuffer_array& batches, RenderDevice& device);
   bool Pick(const TGLViewport& viewport, int mouseX, int mouseY, std::array<uint8_t, 8>& tag) const;
+
+  // Records in emission order (the order Sort leaves alone): the scene
+  // marks what it emitted for one room, and picks among them.
+  size_t EmittedCount() const { return records.size(); }
+  const tvertex_record& Emitted(size_t i) const { return records[i]; }
+  tvertex_record& Emitted(size_t i) { return records[i]; }
 
   // The record at list position i.
   const tvertex_record& Record(size_t i) const { return records[order[i]]; }
