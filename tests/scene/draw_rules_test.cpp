@@ -17,16 +17,17 @@ TEST(SubPixelCorners, OneAndTwoFiftyFiveNudgeOtherBytesAreFractions) {
     int pixel, fraction;
     float want;
   } cases[] = {
-      {0, 1, 1 / 255.0f},               // low edge: one pixel in
-      {63, 255, 62 / 255.0f},           // high edge: one pixel in (8-bit sum)
-      {255, 1, 0.0f},                   // 8-bit wrap kept
+      {0, 1, 1 / 255.0f},                  // low edge: one pixel in
+      {63, 255, 62 / 255.0f},              // high edge: one pixel in (8-bit sum)
+      {255, 1, 0.0f},                      // 8-bit wrap kept
       {0, 127, (0 + 127 / 256.0f) / 256},  // the middle of pixel 0
       {63, 127, (63 + 127 / 256.0f) / 256},
       {10, 50, (10 + 50 / 256.0f) / 256},
       {200, 145, (200 + 145 / 256.0f) / 256},
   };
   for (const Case& c : cases)
-    EXPECT_FLOAT_EQ(SubPixelCoordinate(c.pixel, c.fraction), c.want) << c.pixel << "/" << c.fraction;
+    EXPECT_FLOAT_EQ(SubPixelCoordinate(c.pixel, c.fraction), c.want)
+        << c.pixel << "/" << c.fraction;
 }
 
 TEST(SubPixelCorners, ThirdGameTextureOfByte127StaysOnItsPixels) {
@@ -118,7 +119,7 @@ TEST(PageMipLevels, LevelsStopWhereATexelWouldCoverTwoTextures) {
   Ttrlevel level;
   level.LevelVersion = kTR2;
   level.numTextiles = 3;
-  AddRectTexture(level, 0, 0, 0, 63, 63);    // edges 0 and 64
+  AddRectTexture(level, 0, 0, 0, 63, 63);     // edges 0 and 64
   AddRectTexture(level, 0, 64, 32, 127, 63);  // 32
   AddRectTexture(level, 1, 8, 8, 15, 23);     // 8
   AddRectTexture(level, 1, 0, 0, 255, 255);
