@@ -116,10 +116,10 @@ void TGLViewport::Render() {
   device->BeginScene();
   world = WorldMatrix();
   device->SetTransform(TransformKind::World, world);
-  // Solid and wireframe batches of both lists first, then the blended ones.
+  // Blended batches of both lists after every opaque one.
   for (bool blended : {false, true}) {
-    if (moreBatches) DrawBatches(*moreBatches, blended);
     if (batchList) DrawBatches(*batchList, blended);
+    if (moreBatches) DrawBatches(*moreBatches, blended);
   }
   device->EndScene();
   device->Present();

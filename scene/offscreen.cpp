@@ -39,12 +39,13 @@ OffscreenScene::~OffscreenScene() {
   }
 }
 
-bool OffscreenScene::Create(int width, int height, std::string& error) {
+bool OffscreenScene::Create(int width, int height, std::string& error, bool clampToFaces) {
   g = std::make_unique<Gl>();
   if (!g->context.Create(width, height, error)) {
     g.reset();
     return false;
   }
+  g->device.clampToFaces = clampToFaces;
   if (!g->device.Initialize()) {
     error = "the OpenGL shaders cannot be made";
     g.reset();
@@ -55,11 +56,17 @@ bool OffscreenScene::Create(int width, int height, std::string& error) {
   return true;
 }
 
+std::string OffscreenScene::ContextKind() const { return g ? g->context.Kind() : ""; }
+
 bool OffscreenScene::MakeCurrent() { return g && g->context.MakeCurrent(); }
 
 QImage OffscreenScene::ReadBack() { return g->context.Read(); }
 
-std::string OffscreenScene::ContextKind() const { return g ? g->context.Kind() : ""; }
+void OffscreenScene::DrawFrame() {
+  if (!MakeCurrent()) return;
+  view.Viewport().Render();
+  g->context.Finish();
+}
 
 void OffscreenScene::OpenLevel(const Session& session, const std::string& programFolder) {
   if (!MakeCurrent()) return;
