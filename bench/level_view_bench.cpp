@@ -1,5 +1,5 @@
 // The whole level of the largest shared level in an offscreen 1280 x 720
-// OpenGL view (needs a display, e.g. xvfb-run): a frame after a camera move
+// OpenGL view: a frame after a camera move
 // against a bare draw of the same buffers with the same states; building the
 // whole-level scene against its Load; picking in it. Each ratio is taken
 // within one benchmark, in the same run.
@@ -9,6 +9,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -197,6 +198,9 @@ BENCHMARK(PickWholeLevel)->Unit(benchmark::kMillisecond);
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The view is drawn offscreen: without a display, Qt's offscreen platform.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QGuiApplication app(argc, argv);
   SetMessageHandler([](const std::string&) {});
   benchmark::Initialize(&argc, argv);
