@@ -6,8 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
-#include <QOpenGLContext>
-#include <QOpenGLFunctions>
 #include <chrono>
 #include <cstdlib>
 #include <ctime>
@@ -48,8 +46,6 @@ std::string LargestLevel() {
   }
   return best;
 }
-
-void Finish() { QOpenGLContext::currentContext()->functions()->glFinish(); }
 
 // The largest level open in a whole-level view seen from its overview.
 struct WholeLevel {
@@ -97,7 +93,7 @@ void WholeLevelFrameAgainstBareDraw(benchmark::State& state) {
     double cpu = ProcessSeconds();
     view.SetFlight(c);
     viewport.Render();
-    Finish();
+    l.scene.Finish();
     const double frame = Seconds(start);
     framesCpu += ProcessSeconds() - cpu;
     frames += frame;
@@ -114,7 +110,7 @@ void WholeLevelFrameAgainstBareDraw(benchmark::State& state) {
       viewport.DrawBatches(*viewport.batchList, blended);
     }
     device.EndScene();
-    Finish();
+    l.scene.Finish();
     bare += Seconds(start);
     bareCpu += ProcessSeconds() - cpu;
   }
@@ -155,7 +151,7 @@ void WholeLevelBuildAgainstLoad(benchmark::State& state) {
     cpu = ProcessSeconds();
     view.LevelChanged();
     view.Build();
-    Finish();
+    l.scene.Finish();
     const double built = Seconds(start);
     buildsCpu += ProcessSeconds() - cpu;
     builds += built;

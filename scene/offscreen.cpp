@@ -62,6 +62,10 @@ bool OffscreenScene::MakeCurrent() { return g && g->context.MakeCurrent(); }
 
 QImage OffscreenScene::ReadBack() { return g->context.Read(); }
 
+void OffscreenScene::Finish() {
+  if (MakeCurrent()) g->context.Finish();
+}
+
 void OffscreenScene::DrawFrame() {
   if (!MakeCurrent()) return;
   view.Viewport().Render();

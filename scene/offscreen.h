@@ -43,6 +43,8 @@ class OffscreenScene {
   // Draws one more frame of what is built and waits until it is done (for
   // measuring the frame alone).
   void DrawFrame();
+  // Waits until every drawing command given so far is done.
+  void Finish();
   // How the context was made ("EGL surfaceless" or "window system").
   std::string ContextKind() const;
 
