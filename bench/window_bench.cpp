@@ -1,8 +1,8 @@
 // The window on the largest shared level (needs a display, e.g. xvfb-run):
 // Open until its first frame is drawn, against Load + the texture pages + one
 // bare frame of the same file in the same run (the floor data pass apart); a
-// switch to its largest
-// room until the frame is drawn, against RenderScene and one replayed frame.
+// switch to its largest room until the frame is drawn, against RenderScene
+// and one replayed frame.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
