@@ -12,6 +12,8 @@ void TxGL::Clear(int batch) {
   if (batch < 0) {
     records.clear();
     sequences.clear();
+    groups.clear();
+    sixDigitKeys = true;
     order.clear();
     sequence = 0;
     currentTexture = -1;
@@ -23,14 +25,17 @@ void TxGL::Clear(int batch) {
   std::vector<uint32_t> kept;
   std::vector<tvertex_record> r;
   std::vector<int32_t> k;
+  std::vector<uint32_t> g;
   for (uint32_t i : order) {
     if (records[i].batch == batch) continue;
     kept.push_back(static_cast<uint32_t>(r.size()));
     r.push_back(records[i]);
     k.push_back(sequences[i]);
+    g.push_back(groups[i]);
   }
   records = std::move(r);
   sequences = std::move(k);
+  groups = std::move(g);
   order = std::move(kept);
   vertexCounts[batch] = 0;
 }
@@ -138,6 +143,10 @@ void TxGL::Vertex(float x, float y, float z, uint8_t r, uint8_t g, uint8_t b) {
   rec.blue = b;
   order.push_back(static_cast<uint32_t>(records.size() - 1));
   sequences.push_back(sequence);
+  groups.push_back((uint32_t(currentBatch) << 20) | (uint32_t(currentTexture) & 0xFFFFF));
+  constexpr int32_t kSixDigits = 999999;
+  if (currentTexture < 0 || currentTexture > kSixDigits || sequence < 0 || sequence > kSixDigits)
+    sixDigitKeys = false;
   ++sequence;
   ++vertexCounts[currentBatch];
 }
@@ -177,20 +186,10 @@ void TxGL::QuadColored(const VC& a, const VC& b, const VC& c, const VC& d) {
 void TxGL::Sort() {
   // Keys whose three numbers all fit six digits, none negative, compare as
   // the numbers do: one packed integer each. Any other key compares as text.
-  constexpr int32_t kSixDigits = 999999;
-  bool packed = true;
-  for (uint32_t r : order)
-    if (records[r].textureId < 0 || records[r].textureId > kSixDigits || sequences[r] < 0 ||
-        sequences[r] > kSixDigits) {
-      packed = false;
-      break;
-    }
-  if (packed) {
+  if (sixDigitKeys) {
     // Batch and texture make a 24-bit group: two stable counting passes of
     // 12 bits order by group and keep the list order within each group.
-    const auto group = [&](uint32_t r) {
-      return (uint32_t(records[r].batch) << 20) | uint32_t(records[r].textureId);
-    };
+    const auto group = [&](uint32_t r) { return groups[r]; };
     std::vector<uint64_t> from(order.size()), to(order.size());
     for (size_t i = 0; i < order.size(); ++i)
       from[i] = (uint64_t(group(order[i])) << 32) | order[i];

@@ -112,6 +112,10 @@ class TxGL {
 
   std::vector<tvertex_record> records;
   std::vector<int32_t> sequences;  // the emission number of each record
+  // Batch and texture of each record packed as batch << 20 | texture (low 20
+  // bits), what Sort orders by when every key has six-digit numbers.
+  std::vector<uint32_t> groups;
+  bool sixDigitKeys = true;  // no texture or emission number past 0..999999 since Clear
   std::vector<uint32_t> order;
 };
 

@@ -16,21 +16,18 @@ bool HasRoom(const Ttrlevel& level, int r) {
   return r >= 0 && r < level.numRooms && size_t(r) < level.rooms.size();
 }
 
-// Writes the room into the tags of records [begin, end).
-void MarkRoom(TxGL& gl, size_t begin, size_t end, int room) {
-  for (size_t i = begin; i < end; ++i) {
-    PickName name = PickName::FromTag(gl.Emitted(i).tag);
-    name.room = room;
-    gl.Emitted(i).tag = name.Tag();
-  }
-}
-
-void Bounds(const TxGL& gl, RoomChunk& c) {
+// Writes the room into the tags of the chunk's records (as PickName::Tag
+// does) and takes the box around them.
+void MarkRoom(TxGL& gl, RoomChunk& c) {
   const float inf = std::numeric_limits<float>::infinity();
   c.min = {inf, inf, inf};
   c.max = {-inf, -inf, -inf};
+  const bool hasRoom = c.room >= 0 && c.room <= 0xFFFF;
   for (size_t i = c.begin; i < c.end; ++i) {
-    const tvertex_record& r = gl.Emitted(i);
+    tvertex_record& r = gl.Emitted(i);
+    r.tag[3] = uint8_t(hasRoom ? c.room & 0xFF : 0);
+    r.tag[4] = uint8_t(hasRoom ? c.room >> 8 : 0);
+    r.tag[5] = uint8_t(hasRoom ? 1 : 0);
     c.min = {std::min(c.min.x, r.x), std::min(c.min.y, r.y), std::min(c.min.z, r.z)};
     c.max = {std::max(c.max.x, r.x), std::max(c.max.y, r.y), std::max(c.max.z, r.z)};
   }
@@ -141,8 +138,7 @@ void EmitLevel(LevelLayer& layer, const Session& session, const ViewOptions& opt
     if (range.outlinePortals) EmitPortals(gl, room, frame);
     gl.PopMatrix();
     chunk.end = gl.EmittedCount();
-    MarkRoom(gl, chunk.begin, chunk.end, r);
-    Bounds(gl, chunk);
+    MarkRoom(gl, chunk);
     layer.chunks.push_back(chunk);
     ++counts.rooms;
   }
