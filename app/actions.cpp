@@ -12,7 +12,7 @@
 namespace ruvik {
 
 namespace {
-constexpr std::array<ActionSpec, 29> kActions = {{
+constexpr std::array<ActionSpec, 38> kActions = {{
     {"&File", "Open1", "&Open", "Open level to inspect", "Ctrl+O", false, "Open1Click", "&Open", 0},
     {"&File", "OpenRecent1", "Open &Recent", "", "", false, "", nullptr, 0},
     {"&File", "Save1", "&Save", "Save the level to its file", "Ctrl+S", false, "Save1Click",
@@ -61,6 +61,27 @@ constexpr std::array<ActionSpec, 29> kActions = {{
      "&Show Rooms Gridbox", 5},
     {"&View", "TexturedRoom1", "Textured Room", "", "", true, "TexturedRoom1Click",
      "Show &Textured Room", 6},
+    // The 3D view's range, flipmap, portals and camera (run by the view controller).
+    {"&View", "N4", "-", "", "", false, "", nullptr, 0},
+    {"&View", "ViewSelectedRoom1", "Selected &Room", "Show the selected room alone", "Ctrl+1", true,
+     "", nullptr, 0},
+    {"&View", "ViewNeighbours1", "&Neighbours",
+     "Show the selected room and the rooms its portals lead to", "Ctrl+2", true, "", nullptr, 0},
+    {"&View", "ViewWholeLevel1", "Whole &Level", "Show every room of the level", "Ctrl+3", true, "",
+     nullptr, 0},
+    {"&View", "FlipRooms1", "&Flip Alternate Rooms",
+     "Show each room's alternate room instead of it", "F7", true, "", nullptr, 0},
+    {"&View", "OutlinePortals1", "Outline &Portals",
+     "Draw the portals between rooms; a click on one selects the room it leads to", "F9", true, "",
+     nullptr, 0},
+    {"&View", "N5", "-", "", "", false, "", nullptr, 0},
+    {"&View", "FreeFlight1", "Free Fli&ght",
+     "Fly with W, A, S, D, Q, E and the right mouse button (off: Orbit around a centre)", "F10",
+     true, "", nullptr, 0},
+    {"&View", "GoTo1", "&Go To", "Fly the camera to the selected item, static mesh, sector or room",
+     "F8", false, "", nullptr, 0},
+    {"&Help", "Controls1", "&Controls...", "Keys and mouse gestures of the 3D view", "", false, "",
+     nullptr, 0},
     {"&Help", "About1", "&About...", "Show program version and revision", "F1", false,
      "About1Click", nullptr, 0},
     // Second short-cuts of commands that have two.

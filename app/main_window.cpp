@@ -24,6 +24,7 @@
 #include "app/sector_filters_page.h"
 #include "app/sector_map_box.h"
 #include "app/texture_pages_page.h"
+#include "app/view_controller.h"
 #include "app/window_logic.h"
 #include "inspector/navigator.h"
 #include "level/damage.h"
@@ -96,12 +97,10 @@ void TForm1::FormCreate(bool openGL) {
   if (!view) {
     ShowMessage("NO D3d 8.1 drivers installed!!");
   } else {
-    viewport.SetCamera(&camera);
-    PrepareSceneBatches(batches);
-    viewport.batchList = &batches;
-    viewport.renderCallback = [this] { DrawScene(); };
-    viewport.SetBackgroundColor(kStartBackground);
-    glPanel = new GLPanel(viewport, atlas);
+    sceneView.SetSession(&levelSession);
+    sceneView.Viewport().renderCallback = [this] { DrawScene(); };
+    sceneView.Viewport().SetBackgroundColor(kStartBackground);
+    glPanel = new GLPanel(sceneView.Viewport(), sceneView.Atlas());
     glPanel->setObjectName("GLPanel");
     // Clicked, it takes the keyboard: Shift with the arrows nudges the item.
     glPanel->setFocusPolicy(Qt::StrongFocus);
@@ -116,6 +115,8 @@ void TForm1::FormCreate(bool openGL) {
     GroupBox3->setParent(glPanel);
     GroupBox3->SetPicture(QImage(GroupBox3->Picture()));  // sized to its new parent
   }
+  viewControls = new ViewController(*this, sceneView, glPanel, actions,
+                                    findChild<QToolBar*>("ActionToolBar1"));
   // The window sees key presses before its controls.
   QApplication::instance()->installEventFilter(this);
   gauge = std::make_unique<GaugeProgress>(Gauge1);
@@ -202,8 +203,7 @@ void TForm1::BuildLayout() {
 }
 
 void TForm1::LoadHelperTextures() {
-  ruvik::LoadHelperTextures(atlas, programFolder.toStdString());
-  if (levelSession.IsOpen()) BuildTexturePages(levelSession.level, atlas, 0);
+  sceneView.LoadHelperTextures(programFolder.toStdString());
   RebuildView();
 }
 
@@ -220,16 +220,17 @@ ViewOptions TForm1::Options() const {
 }
 
 void TForm1::DrawScene() {
-  if (!viewport.Device()) return;
+  if (!sceneView.Viewport().Device()) return;
   // Messages of the scene (a missing object) wait until the frame is drawn:
   // no message box opens inside a paint.
   auto messages = std::make_shared<std::vector<std::string>>();
   const MessageHandler previous =
       SetMessageHandler([messages](const std::string& text) { messages->push_back(text); });
-  RenderScene(gl, levelSession, Options(), scene, batches, *viewport.Device());
+  sceneView.SetOptions(Options());
+  sceneView.Build();
   SetMessageHandler(previous);
-  if (!scene.sectorMap.isNull()) GroupBox3->SetPicture(scene.sectorMap);
-  ShowUntexturedFaces(scene.counts.untexturedFaces);
+  if (!sceneView.State().sectorMap.isNull()) GroupBox3->SetPicture(sceneView.State().sectorMap);
+  ShowUntexturedFaces(sceneView.State().counts.untexturedFaces);
   if (!messages->empty()) {
     QTimer::singleShot(0, this, [messages] {
       for (const std::string& text : *messages) ShowMessage(text);
@@ -292,12 +293,10 @@ bool TForm1::OpenLevel(const QString& name) {
       if (status == 1) RemoveRecent(QFileInfo(name).absoluteFilePath());
       return false;
     }
-    if (glPanel && glPanel->DeviceReady()) {
-      glPanel->makeCurrent();
-      BuildTexturePages(s.level, atlas, 0);
-      glPanel->doneCurrent();
-    }
-    PrepareScene(scene, s.level);
+    const bool current = glPanel && glPanel->DeviceReady();
+    if (current) glPanel->makeCurrent();
+    sceneView.OpenLevel();
+    if (current) glPanel->doneCurrent();
     Gauge1->setValue(0);
     Gauge1->setFormat("%p%");
     setWindowTitle("PARSING FLOOR DATA...");
@@ -316,6 +315,7 @@ bool TForm1::OpenLevel(const QString& name) {
   // text of the level before stays.
   rooms->FillRoomList(s);
   statics->FillList(0);
+  viewControls->LevelOpened();
   floorDataPage->ShowSector({});
   SetSectorStatus("");
   items->FillLists(s);
@@ -473,7 +473,10 @@ void TForm1::ApplyChange(const Change& c) {
   }
   if ((r & kRefreshStaticInfo) && c.staticIndex >= 0) statics->SelectRow(c.staticIndex);
   if (r & kRefreshOcbLabel) items->Label3->setText(QString::fromStdString(c.label));
-  if (r & kRefreshScene) RebuildView();
+  if (r & kRefreshScene) {
+    sceneView.LevelChanged();
+    RebuildView();
+  }
   UpdateEditState();
 }
 
@@ -531,6 +534,7 @@ void TForm1::RestoreSettings() {
   levelSession.sectorFilters =
       FiltersFromText(settings.value("view/sectorFilters").toString().toStdString());
   filters->SetFilters(levelSession.sectorFilters);
+  viewControls->RestoreSettings(settings);
 }
 
 void TForm1::SaveSettings() {
@@ -543,6 +547,7 @@ void TForm1::SaveSettings() {
   settings.setValue("view/background", background);
   settings.setValue("view/sectorFilters",
                     QString::fromStdString(FiltersToText(levelSession.sectorFilters)));
+  viewControls->SaveSettings(settings);
 }
 
 // ---- View menu --------------------------------------------------------------
@@ -560,7 +565,7 @@ void TForm1::HideRoomsGridbox1Click() {
 
 void TForm1::SetBackground(uint32_t colour) {
   background = colour;
-  if (glPanel) viewport.SetBackgroundColor(colour);
+  if (glPanel) sceneView.Viewport().SetBackgroundColor(colour);
 }
 
 void TForm1::BackgroundcolorWhite1Click() { SetBackground(0xFFFFFF); }
@@ -576,26 +581,26 @@ void TForm1::DeleteItem1Click() { items->ButtonDeleteClick(); }
 
 void TForm1::RebuildView() {
   if (glPanel) {
-    viewport.Rebuild();
+    sceneView.Rebuild();
   } else {
     UpdateMap();  // the map is drawn with the scene; without a view, here
   }
 }
 
 void TForm1::CenterCamera() {
-  const Session& s = levelSession;
-  if (!glPanel || s.selectedRoom < 0) return;
-  ruvik::CenterCamera(viewport, ComputeRoomFrame(s.level.rooms[s.selectedRoom]));
+  if (glPanel) sceneView.CenterCamera();
 }
 
 // ---- Selection ------------------------------------------------------------------
 
-void TForm1::SelectRoom(int room) {
+void TForm1::SelectRoom(int room, bool centre) {
   {
     QSignalBlocker block(rooms->ListBox1);
     rooms->ListBox1->setCurrentRow(room);
   }
+  keepCamera = !centre;
   ListBox1Click();
+  keepCamera = false;
 }
 
 void TForm1::SelectItem(int item) {
@@ -623,7 +628,7 @@ void TForm1::ListBox1Click() {
   statusNote->setText(QString::fromStdString(MissingTexturesNote(s.level, r)));
   if (items->ThisRoomOnly->isChecked()) items->ApplyFilter();
   RebuildView();
-  if (rooms->CheckBox1->isChecked()) CenterCamera();
+  if (rooms->CheckBox1->isChecked() && !keepCamera) CenterCamera();
 }
 
 void TForm1::SetSectorStatus(const QString& text) { statusPanel1->setText(text); }
@@ -664,15 +669,23 @@ void TForm1::ShowMap() {
 }
 
 PickName TForm1::PickAt(int x, int y) const {
-  return glPanel ? ruvik::PickAt(gl, viewport, x, y) : PickName{};
+  return glPanel ? sceneView.PickAt(x, y) : PickName{};
 }
 
 void TForm1::Panel1MouseDown(Qt::MouseButtons buttons, int x, int y) {
   if (!levelSession.IsOpen() || !(buttons & Qt::LeftButton) || !glPanel) return;
   const PickName hit = PickAt(x, y);
+  if (hit.kind == kPickNothing) return;
+  // A view of several rooms: the room under the pointer becomes the selected
+  // room first (the camera stays), then what was hit in it is shown.
+  if (hit.kind == kPickPortal) {
+    if (hit.index < levelSession.level.numRooms) SelectRoom(hit.index, false);
+    return;
+  }
+  if (hit.room >= 0 && hit.room != levelSession.selectedRoom) SelectRoom(hit.room, false);
   if (hit.kind == kPickRoomRectangle || hit.kind == kPickRoomTriangle)
     texturePages->ShowFace(FaceRef{levelSession.selectedRoom, hit.kind, hit.index});
-  if (hit.kind != kPickNothing) ApplyClick(PanelClick(levelSession, hit));
+  ApplyClick(PanelClick(levelSession, hit));
 }
 
 void TForm1::Image1MouseDown(Qt::MouseButtons buttons, int x, int y) {

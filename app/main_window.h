@@ -13,9 +13,7 @@
 #include "app/dialogs.h"
 #include "inspector/edits.h"
 #include "inspector/session.h"
-#include "render/vertexlayer.h"
-#include "render/viewport.h"
-#include "scene/scene.h"
+#include "scene/scene_view.h"
 #include "scene/sector_map.h"
 
 class QLabel;
@@ -36,6 +34,7 @@ class CamerasPage;
 class TexturePagesPage;
 class SectorFiltersPage;
 class SectorMapBox;
+class ViewController;
 
 // Drives the progress bar from the level's and the floor data's progress.
 class GaugeProgress : public LevelProgress {
@@ -76,8 +75,9 @@ class TForm1 : public QMainWindow {
   // Asks about unsaved edits; false when the user cancels.
   bool MayDiscardLevel();
 
-  // Selects room `room` in the room list and runs the room selection.
-  void SelectRoom(int room);
+  // Selects room `room` in the room list and runs the room selection;
+  // `centre` false keeps the camera where it is (a room picked in the view).
+  void SelectRoom(int room, bool centre = true);
   // Selects entry `item` of the item list and runs its click handler.
   void SelectItem(int item);
   // Shows a sector a search found: room, sector mark, status and floor data.
@@ -114,14 +114,16 @@ class TForm1 : public QMainWindow {
   void ShowUntexturedFaces(int faces);
   // The view options as the View menu holds them.
   ViewOptions Options() const;
-  const SceneState& Scene() const { return scene; }
+  const SceneState& Scene() const { return sceneView.State(); }
+  SceneView& Scene3D() { return sceneView; }
 
   Session& session() { return levelSession; }
   bool HasView() const { return glPanel != nullptr; }
   GLPanel* View() const { return glPanel; }
-  TGLViewport& Viewport() { return viewport; }
+  TGLViewport& Viewport() { return sceneView.Viewport(); }
   const QString& FileName() const { return fileName; }
   QAction* Action(const QString& name) const { return actions.Action(name); }
+  ViewController* ViewControls() const { return viewControls; }
   QAction* ToolAction(const QString& name) const { return actions.ToolAction(name); }
   QStringList RecentFiles() const;
 
@@ -208,13 +210,10 @@ class TForm1 : public QMainWindow {
   QString fileName;
   QSettings settings;
 
-  Td3dTexture_buffer atlas;
-  TGLViewport viewport;
-  TGLCamera camera;
-  TxGL gl;
-  TVertexBuffer_array batches;
-  SceneState scene;
+  SceneView sceneView;
   GLPanel* glPanel = nullptr;
+  ViewController* viewControls = nullptr;
+  bool keepCamera = false;  // a room selection that must not centre
   QStackedLayout* panelLayout = nullptr;
   std::unique_ptr<GaugeProgress> gauge;
   uint32_t background = 0x808000;

@@ -9,7 +9,7 @@
 
 #include "level/messages.h"
 #include "scene/pickname.h"
-#include "scene/scene.h"
+#include "scene/scene_view.h"
 
 namespace {
 
@@ -72,17 +72,22 @@ struct NullPanel : HostPanel {
   void RequestFrame() override {}
 };
 
-// The session on the largest room, ready to rebuild.
+// The session on the largest room, ready to rebuild, in a view that draws
+// through a recording device.
 struct LargestRoom {
   Session session;
-  SceneState state;
+  RecordingDevice device;
+  NullPanel panel;
+  SceneView view;
   bool ok = false;
   explicit LargestRoom(bool mostItems = false) {
     const Largest& l = Find();
     const std::string& file = mostItems ? l.itemsFile : l.levelFile;
     const int room = mostItems ? l.itemsRoom : l.room;
     if (room < 0 || session.Open(file, RUVIK_CATALOG) != 0) return;
-    PrepareScene(state, session.level);
+    view.Attach(&device, &panel);
+    view.SetSession(&session);
+    view.OpenLevel();
     session.SelectRoom(room);
     ok = true;
   }
@@ -96,16 +101,12 @@ void RenderSceneLargestRoom(benchmark::State& state) {
     state.SkipWithError("no shared levels");
     return;
   }
-  RecordingDevice device;
-  TVertexBuffer_array batches;
-  PrepareSceneBatches(batches);
-  TxGL gl;
-  for (auto _ : state) RenderScene(gl, s.session, ViewOptions{}, s.state, batches, device);
-  sceneVertices = gl.Count();
-  state.counters["vertices"] = double(gl.Count());
+  for (auto _ : state) s.view.Build();
+  sceneVertices = s.view.Layer().Count();
+  state.counters["vertices"] = double(sceneVertices);
   state.counters["faces"] = Find().faces;
-  state.counters["statics"] = s.state.counts.statics;
-  state.counters["items"] = s.state.counts.moveables + s.state.counts.sprites;
+  state.counters["statics"] = s.view.State().counts.statics;
+  state.counters["items"] = s.view.State().counts.moveables + s.view.State().counts.sprites;
 }
 BENCHMARK(RenderSceneLargestRoom)->Unit(benchmark::kMillisecond);
 
@@ -116,14 +117,10 @@ void RenderSceneMostItemsRoom(benchmark::State& state) {
     state.SkipWithError("no shared levels");
     return;
   }
-  RecordingDevice device;
-  TVertexBuffer_array batches;
-  PrepareSceneBatches(batches);
-  TxGL gl;
-  for (auto _ : state) RenderScene(gl, s.session, ViewOptions{}, s.state, batches, device);
-  state.counters["vertices"] = double(gl.Count());
-  state.counters["statics"] = s.state.counts.statics;
-  state.counters["items"] = s.state.counts.moveables + s.state.counts.sprites;
+  for (auto _ : state) s.view.Build();
+  state.counters["vertices"] = double(s.view.Layer().Count());
+  state.counters["statics"] = s.view.State().counts.statics;
+  state.counters["items"] = s.view.State().counts.moveables + s.view.State().counts.sprites;
 }
 BENCHMARK(RenderSceneMostItemsRoom)->Unit(benchmark::kMillisecond);
 
@@ -180,30 +177,14 @@ void PickLargestRoom(benchmark::State& state) {
     state.SkipWithError("no shared levels");
     return;
   }
-  RecordingDevice device;
-  NullPanel panel;
-  TGLViewport viewport;
-  TGLCamera camera;
-  TVertexBuffer_array batches;
-  PrepareSceneBatches(batches);
-  TxGL gl;
-  viewport.SetDevice(&device);
-  viewport.SetCamera(&camera);
-  viewport.AttachPanel(&panel);
-  viewport.batchList = &batches;
-  viewport.renderCallback = [&] {
-    RenderScene(gl, s.session, ViewOptions{}, s.state, batches, device);
-  };
-  viewport.Render();
-  CenterCamera(viewport, s.state.frame);
-  PickTag tag;
+  s.view.RenderCentred();
   bool hit = false;
   for (auto _ : state) {
-    hit = gl.Pick(viewport, 320, 240, tag);
+    hit = s.view.PickAt(320, 240).kind != kPickNothing;
     benchmark::DoNotOptimize(hit);
   }
   state.counters["hit"] = hit;
-  state.counters["vertices"] = double(gl.Count());
+  state.counters["vertices"] = double(s.view.Layer().Count());
 }
 BENCHMARK(PickLargestRoom)->Unit(benchmark::kMillisecond);
 

@@ -1,7 +1,8 @@
 // The window on the largest shared level (needs a display, e.g. xvfb-run):
-// Open until its first frame is drawn, against Load + BuildTextures +
-// DecodeFloorData of the same file in the same run; a switch to its largest
-// room until the frame is drawn, against RenderScene and one replayed frame.
+// Open until its first frame is drawn, against Load + the texture pages + one
+// bare frame of the same file in the same run (the floor data pass apart); a
+// switch to its largest room until the frame is drawn, against RenderScene
+// and one replayed frame.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -77,7 +78,7 @@ void OpenUntilFirstFrame(benchmark::State& state) {
   // The first open also reads the catalog file and compiles the shaders.
   w->OpenLevel(QString::fromStdString(path));
   w->View()->grabFramebuffer();
-  double window = 0, parts = 0;
+  double window = 0, parts = 0, floorData = 0;
   for (auto _ : state) {
     auto start = Clock::now();
     w->OpenLevel(QString::fromStdString(path));
@@ -86,21 +87,29 @@ void OpenUntilFirstFrame(benchmark::State& state) {
     window += opened;
     state.SetIterationTime(opened);
 
+    // The parts: Load, the texture pages as the window makes them, and one
+    // bare frame (the built batches replayed).
     start = Clock::now();
     Ttrlevel level;
     level.Load(path);
     Td3dTexture_buffer atlas;
     w->View()->makeCurrent();
     atlas.SetDevice(w->View()->Device());
-    BuildTextures(level, atlas, 0);
-    const FloorData floorData = DecodeFloorData(level);
-    benchmark::DoNotOptimize(floorData.floorDataEntries.data());
+    BuildTexturePages(level, atlas, 0);
     atlas.DropDeviceTextures();
     w->View()->doneCurrent();
+    DrawFrame(w);
     parts += Seconds(start);
+    // The floor data pass, which the parts measured before, on its own.
+    start = Clock::now();
+    const FloorData decoded = DecodeFloorData(level);
+    benchmark::DoNotOptimize(decoded.floorDataEntries.data());
+    floorData += Seconds(start);
   }
-  state.counters["window_ms"] = 1000 * window / double(state.iterations());
-  state.counters["parts_ms"] = 1000 * parts / double(state.iterations());
+  const double n = double(state.iterations());
+  state.counters["window_ms"] = 1000 * window / n;
+  state.counters["parts_ms"] = 1000 * parts / n;
+  state.counters["floordata_ms"] = 1000 * floorData / n;
   state.counters["ratio"] = window / parts;
   state.SetLabel(std::filesystem::path(path).filename().string());
 }

@@ -5,6 +5,8 @@
 #include <epoxy/glx.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace ruvik {
 
@@ -97,16 +99,37 @@ bool GLDevice::Initialize() {
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) glDeleteShader(s);
     return ok ? s : 0u;
   };
-  const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader),
-               gs = compile(GL_GEOMETRY_SHADER, kGeometryShader),
-               fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !gs || !fs) return false;
+  // Without the geometry stage the vertex stage feeds the fragment stage,
+  // whose face rectangle is then the whole page.
+  std::string vertexSource = kVertexShader, fragmentSource = kFragmentShader;
+  if (!clampToFaces) {
+    auto rename = [](std::string& text, const std::string& from, const std::string& to) {
+      for (size_t at = text.find(from); at != std::string::npos;
+           at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    };
+    rename(vertexSource, "gColour", "vColour");
+    rename(vertexSource, "gUv", "vUv");
+    rename(fragmentSource, "flat in vec4 vBounds;",
+           "const vec4 vBounds = vec4(0.0, 0.0, 1.0, 1.0);");
+  }
+  std::vector<GLuint> shaders = {compile(GL_VERTEX_SHADER, vertexSource.c_str()),
+                                 compile(GL_FRAGMENT_SHADER, fragmentSource.c_str())};
+  if (clampToFaces) shaders.push_back(compile(GL_GEOMETRY_SHADER, kGeometryShader));
+  bool compiled = true;
+  for (GLuint shader : shaders) compiled = compiled && shader != 0;
+  if (!compiled) {
+    for (GLuint shader : shaders)
+      if (shader) glDeleteShader(shader);
+    return false;
+  }
   program = glCreateProgram();
-  for (GLuint shader : {vs, gs, fs}) glAttachShader(program, shader);
+  for (GLuint shader : shaders) glAttachShader(program, shader);
   glLinkProgram(program);
-  for (GLuint shader : {vs, gs, fs}) glDeleteShader(shader);
+  for (GLuint shader : shaders) glDeleteShader(shader);
   GLint linked = 0;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (!linked) return false;

@@ -44,6 +44,9 @@ class GLDevice : public RenderDevice {
 
   // Pixel scale of the surface (device pixels per panel pixel).
   double pixelRatio = 1;
+  // Filtering kept inside each face's texture rectangle (a geometry stage);
+  // read by Initialize. Off only to measure what it costs.
+  bool clampToFaces = true;
 
  private:
   using GLuint = unsigned int;

@@ -151,6 +151,10 @@ void HeadlessGL::ReleaseFramebuffer() {
   framebuffer = colour = depth = 0;
 }
 
+void HeadlessGL::Finish() {
+  if (MakeCurrent()) glFinish();
+}
+
 QImage HeadlessGL::Read() {
   if (!framebuffer || !MakeCurrent()) return QImage();
   glFinish();

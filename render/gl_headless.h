@@ -22,6 +22,8 @@ class HeadlessGL {
   bool Create(int width, int height, std::string& error);
   // Makes the context current and binds the framebuffer.
   bool MakeCurrent();
+  // Waits until the drawing is done.
+  void Finish();
   // Waits for the drawing and reads the framebuffer (top row first).
   QImage Read();
   // How the context was made: "EGL surfaceless" or "window system".

@@ -11,7 +11,9 @@ namespace ruvik {
 void TxGL::Clear(int batch) {
   if (batch < 0) {
     records.clear();
-    keys.clear();
+    sequences.clear();
+    groups.clear();
+    sixDigitKeys = true;
     order.clear();
     sequence = 0;
     currentTexture = -1;
@@ -22,15 +24,18 @@ void TxGL::Clear(int batch) {
   // One batch: its records go, the list keeps no gaps.
   std::vector<uint32_t> kept;
   std::vector<tvertex_record> r;
-  std::vector<Key> k;
+  std::vector<int32_t> k;
+  std::vector<uint32_t> g;
   for (uint32_t i : order) {
     if (records[i].batch == batch) continue;
     kept.push_back(static_cast<uint32_t>(r.size()));
     r.push_back(records[i]);
-    k.push_back(keys[i]);
+    k.push_back(sequences[i]);
+    g.push_back(groups[i]);
   }
   records = std::move(r);
-  keys = std::move(k);
+  sequences = std::move(k);
+  groups = std::move(g);
   order = std::move(kept);
   vertexCounts[batch] = 0;
 }
@@ -116,13 +121,14 @@ bool TxGL::KeyLess(const Key& a, const Key& b) {
 }
 
 std::string TxGL::KeyText(size_t i) const {
-  const Key& k = keys[order[i]];
+  const uint32_t r = order[i];
+  const Key k = MakeKey(records[r].batch, records[r].textureId, sequences[r]);
   return std::string(k.text, k.length);
 }
 
 void TxGL::Vertex(float x, float y, float z, uint8_t r, uint8_t g, uint8_t b) {
   if (currentBatch >= kBatches) return;
-  tvertex_record rec;
+  tvertex_record& rec = records.emplace_back();
   rec.batch = currentBatch;
   rec.textureId = currentTexture;
   rec.tag = tag;
@@ -135,9 +141,12 @@ void TxGL::Vertex(float x, float y, float z, uint8_t r, uint8_t g, uint8_t b) {
   rec.red = r;
   rec.green = g;
   rec.blue = b;
-  order.push_back(static_cast<uint32_t>(records.size()));
-  records.push_back(rec);
-  keys.push_back(MakeKey(currentBatch, currentTexture, sequence));
+  order.push_back(static_cast<uint32_t>(records.size() - 1));
+  sequences.push_back(sequence);
+  groups.push_back((uint32_t(currentBatch) << 20) | (uint32_t(currentTexture) & 0xFFFFF));
+  constexpr int32_t kSixDigits = 999999;
+  if (currentTexture < 0 || currentTexture > kSixDigits || sequence < 0 || sequence > kSixDigits)
+    sixDigitKeys = false;
   ++sequence;
   ++vertexCounts[currentBatch];
 }
@@ -175,6 +184,43 @@ void TxGL::QuadColored(const VC& a, const VC& b, const VC& c, const VC& d) {
 }
 
 void TxGL::Sort() {
+  // Keys whose three numbers all fit six digits, none negative, compare as
+  // the numbers do: one packed integer each. Any other key compares as text.
+  if (sixDigitKeys) {
+    // Batch and texture make a 24-bit group: two stable counting passes of
+    // 12 bits order by group and keep the list order within each group.
+    const auto group = [&](uint32_t r) { return groups[r]; };
+    std::vector<uint64_t> from(order.size()), to(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      from[i] = (uint64_t(group(order[i])) << 32) | order[i];
+    for (int shift : {32, 44}) {
+      std::vector<uint32_t> count(4097, 0);
+      for (uint64_t e : from) ++count[((e >> shift) & 0xFFF) + 1];
+      for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+      for (uint64_t e : from) to[count[(e >> shift) & 0xFFF]++] = e;
+      from.swap(to);
+    }
+    // Within a group the emission numbers must rise, as keys would order
+    // them; they do unless the counter was set back by hand.
+    bool rising = true;
+    for (size_t i = 1; i < from.size() && rising; ++i)
+      rising = (from[i] >> 32) != (from[i - 1] >> 32) ||
+               sequences[uint32_t(from[i])] > sequences[uint32_t(from[i - 1])];
+    if (rising) {
+      for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(from[i]);
+      return;
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      const uint32_t r = order[i];
+      keyed[i] = {(uint64_t(group(r)) << 20) | uint64_t(sequences[r]), r};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].second;
+    return;
+  }
+  std::vector<Key> keys(records.size());
+  for (uint32_t r : order) keys[r] = MakeKey(records[r].batch, records[r].textureId, sequences[r]);
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t a, uint32_t b) { return KeyLess(keys[a], keys[b]); });
 }
@@ -251,8 +297,7 @@ bool TxGL::Build(TVertexBuffer_array& batches, RenderDevice& device) {
   return true;
 }
 
-bool TxGL::Pick(const TGLViewport& viewport, int mx, int my, std::array<uint8_t, 8>& out) const {
-  out.fill(0);
+bool MakePickRay(const TGLViewport& viewport, int mx, int my, PickRay& ray) {
   const RenderDevice* device = viewport.Device();
   if (!device || !viewport.Panel()) return false;
   const Matrix P = device->GetTransform(TransformKind::Projection);
@@ -263,10 +308,32 @@ bool TxGL::Pick(const TGLViewport& viewport, int mx, int my, std::array<uint8_t,
   const float sy = static_cast<float>(-(2.0 * my / h - 1) / P.m[1][1]);
   const float sz = 1;
   const Matrix M = Inverse(Vw);
-  const Vec3 dir{sx * M.m[0][0] + sy * M.m[1][0] + sz * M.m[2][0],
-                 sx * M.m[0][1] + sy * M.m[1][1] + sz * M.m[2][1],
-                 sx * M.m[0][2] + sy * M.m[1][2] + sz * M.m[2][2]};
-  const Vec3 origin{M.m[3][0], M.m[3][1], M.m[3][2]};
+  ray.direction = {sx * M.m[0][0] + sy * M.m[1][0] + sz * M.m[2][0],
+                   sx * M.m[0][1] + sy * M.m[1][1] + sz * M.m[2][1],
+                   sx * M.m[0][2] + sy * M.m[1][2] + sz * M.m[2][2]};
+  ray.origin = {M.m[3][0], M.m[3][1], M.m[3][2]};
+  return true;
+}
+
+bool HitTriangle(const PickRay& ray, Vec3 A, Vec3 B, Vec3 C, float& distance) {
+  const Vec3 e1 = B - A, e2 = C - A;
+  const Vec3 p = Cross(ray.direction, e2);
+  const float det = Dot(e1, p);
+  if (det < 0.0001f) return false;
+  const Vec3 t = ray.origin - A;
+  const float u = Dot(t, p);
+  if (u < 0 || u > det) return false;
+  const Vec3 q = Cross(t, e1);
+  const float v = Dot(ray.direction, q);
+  if (v < 0 || u + v > det) return false;
+  distance = Dot(e2, q) / det;
+  return distance >= 0;
+}
+
+bool TxGL::Pick(const TGLViewport& viewport, int mx, int my, std::array<uint8_t, 8>& out) const {
+  out.fill(0);
+  PickRay ray;
+  if (!MakePickRay(viewport, mx, my, ray)) return false;
   const Matrix& world = viewport.world;
 
   bool hit = false;
@@ -279,18 +346,8 @@ bool TxGL::Pick(const TGLViewport& viewport, int mx, int my, std::array<uint8_t,
     const Vec3 A = TransformPoint({ra.x, ra.y, ra.z}, world);
     const Vec3 B = TransformPoint({rb.x, rb.y, rb.z}, world);
     const Vec3 C = TransformPoint({rc.x, rc.y, rc.z}, world);
-    const Vec3 e1 = B - A, e2 = C - A;
-    const Vec3 p = Cross(dir, e2);
-    const float det = Dot(e1, p);
-    if (det < 0.0001f) continue;
-    const Vec3 t = origin - A;
-    const float u = Dot(t, p);
-    if (u < 0 || u > det) continue;
-    const Vec3 q = Cross(t, e1);
-    const float v = Dot(dir, q);
-    if (v < 0 || u + v > det) continue;
-    const float distance = Dot(e2, q) / det;
-    if (distance < 0) continue;
+    float distance = 0;
+    if (!HitTriangle(ray, A, B, C, distance)) continue;
     if (!hit || distance < best) {
       hit = true;
       best = distance;

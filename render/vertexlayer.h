@@ -23,6 +23,16 @@ struct tvertex_record {
   int32_t red, green, blue;
 };
 
+// The picking ray through panel pixel (mx, my) in the view's world space
+// (before the world matrix); false without a device or panel.
+struct PickRay {
+  Vec3 origin, direction;
+};
+bool MakePickRay(const TGLViewport& viewport, int mx, int my, PickRay& ray);
+// Distance along the ray to triangle A, B, C wound towards it; false for a
+// miss, a triangle facing away or edge-on, or one behind the eye.
+bool HitTriangle(const PickRay& ray, Vec3 a, Vec3 b, Vec3 c, float& distance);
+
 class TxGL {
  public:
   static constexpr int kBatches = 16;
@@ -67,6 +77,12 @@ class TxGL {
   bool Build(TVertexBuffer_array& batches, RenderDevice& device);
   bool Pick(const TGLViewport& viewport, int mouseX, int mouseY, std::array<uint8_t, 8>& tag) const;
 
+  // Records in emission order (the order Sort leaves alone): the scene
+  // marks what it emitted for one room, and picks among them.
+  size_t EmittedCount() const { return records.size(); }
+  const tvertex_record& Emitted(size_t i) const { return records[i]; }
+  tvertex_record& Emitted(size_t i) { return records[i]; }
+
   // The record at list position i.
   const tvertex_record& Record(size_t i) const { return records[order[i]]; }
   size_t Count() const { return order.size(); }
@@ -95,7 +111,11 @@ class TxGL {
   static bool KeyLess(const Key& a, const Key& b);
 
   std::vector<tvertex_record> records;
-  std::vector<Key> keys;
+  std::vector<int32_t> sequences;  // the emission number of each record
+  // Batch and texture of each record packed as batch << 20 | texture (low 20
+  // bits), what Sort orders by when every key has six-digit numbers.
+  std::vector<uint32_t> groups;
+  bool sixDigitKeys = true;  // no texture or emission number past 0..999999 since Clear
   std::vector<uint32_t> order;
 };
 

@@ -25,6 +25,11 @@ uint32_t WindowColorToArgb(uint32_t c) {
 void TGLCamera::UpdateView(RenderDevice* device) {
   if (!viewMatrix) return;
   *viewMatrix = Identity();
+  if (freeView) {
+    *viewMatrix = LookAtLH(freeEye, freeTarget, Vec3{0, -1, 0});
+    if (device) device->SetTransform(TransformKind::View, *viewMatrix);
+    return;
+  }
   const float f = static_cast<float>(positionFactor);
   const Vec3 eye{X * f, -Y * f, static_cast<float>(Z - zoom)};
   const Vec3 at{X * f, -Y * f, static_cast<float>(Z - zoom - 5)};
@@ -49,7 +54,7 @@ TGLViewport* TGLViewport::Registered(int i) {
 Matrix TGLViewport::ProjectionMatrix() const {
   const int w = panel ? panel->Width() : 1, h = panel ? panel->Height() : 1;
   const float aspect = h > 0 ? float(w) / float(h) : 1.0f;
-  return PerspectiveFovLH(kFieldOfView, aspect, 0.1f, 1000.0f);
+  return PerspectiveFovLH(kFieldOfView, aspect, 0.1f, float(farPlane));
 }
 
 void TGLViewport::AttachPanel(HostPanel* p) {
@@ -89,7 +94,8 @@ void TGLViewport::Rebuild() {
 
 Matrix TGLViewport::WorldMatrix() const {
   const double d = camera ? camera->rotationDivisor : 50;
-  return RotationY(float(rotationY / d)) * RotationX(float(-rotationX / d)) *
+  return Translation(float(-pivot[0]), float(-pivot[1]), float(-pivot[2])) *
+         RotationY(float(rotationY / d)) * RotationX(float(-rotationX / d)) *
          RotationZ(float(rotationZ / d)) *
          Translation(float(translationX), float(translationY), float(translationZ));
 }
@@ -111,50 +117,57 @@ void TGLViewport::Render() {
   device->BeginScene();
   world = WorldMatrix();
   device->SetTransform(TransformKind::World, world);
-  if (batchList) {
-    for (Tvbuffer& b : batchList->items) {
-      // A blended batch with nothing in it costs no device call.
-      if (b.blended && (b.triangleCount == 0 || b.vertexBuffer == 0)) continue;
-      device->SetStream(b.vertexBuffer);
-      device->SetFillMode(b.fillMode);
-      auto bind = [&](int32_t id, int32_t fallback) {
-        TextureHandle t = 0;
-        if (atlas && id != kUntexturedId) {
-          atlas->Select(id);
-          if (atlas->CurrentId() < 0) atlas->Select(fallback);
-          t = atlas->CurrentTexture();
-        }
-        device->BindTexture(t);
-      };
-      if (atlas) {
-        atlas->Select(b.textureId);
-        device->BindTexture(atlas->CurrentTexture());
-      } else {
-        device->BindTexture(0);
-      }
-      if (b.triangleCount == 0 || b.vertexBuffer == 0) continue;
-      const bool whole = b.singleTexture || b.fillMode == FillMode::Wireframe;
-      const uint32_t ranges = whole ? 1 : b.rangeCount;
-      uint32_t start = 0;
-      if (b.blended) device->SetBlending(true);
-      for (uint32_t r = 0; r < ranges; ++r) {
-        const uint32_t triangles =
-            whole ? b.triangleCount : (r < b.rangeTriangles.size() ? b.rangeTriangles[r] : 0);
-        const int32_t texture =
-            whole ? b.textureId : (r < b.rangeTextures.size() ? b.rangeTextures[r] : b.textureId);
-        bind(texture, b.textureId);
-        // Never draw past what the buffer holds.
-        const uint32_t room =
-            (uint32_t(b.capacity) / 3 > start / 3) ? uint32_t(b.capacity) / 3 - start / 3 : 0;
-        const uint32_t n = std::min(triangles, room);
-        if (n > 0) device->DrawTriangles(start, n);
-        start += triangles * 3;
-      }
-      if (b.blended) device->SetBlending(false);
-    }
+  // Blended batches of both lists after every opaque one.
+  for (bool blended : {false, true}) {
+    if (batchList) DrawBatches(*batchList, blended);
+    if (moreBatches) DrawBatches(*moreBatches, blended);
   }
   device->EndScene();
   device->Present();
+}
+
+void TGLViewport::DrawBatches(TVertexBuffer_array& list, bool blended) {
+  for (Tvbuffer& b : list.items) {
+    if (b.blended != blended) continue;
+    // A blended batch with nothing in it costs no device call.
+    if (b.blended && (b.triangleCount == 0 || b.vertexBuffer == 0)) continue;
+    device->SetStream(b.vertexBuffer);
+    device->SetFillMode(b.fillMode);
+    auto bind = [&](int32_t id, int32_t fallback) {
+      TextureHandle t = 0;
+      if (atlas && id != kUntexturedId) {
+        atlas->Select(id);
+        if (atlas->CurrentId() < 0) atlas->Select(fallback);
+        t = atlas->CurrentTexture();
+      }
+      device->BindTexture(t);
+    };
+    if (atlas) {
+      atlas->Select(b.textureId);
+      device->BindTexture(atlas->CurrentTexture());
+    } else {
+      device->BindTexture(0);
+    }
+    if (b.triangleCount == 0 || b.vertexBuffer == 0) continue;
+    const bool whole = b.singleTexture || b.fillMode == FillMode::Wireframe;
+    const uint32_t ranges = whole ? 1 : b.rangeCount;
+    uint32_t start = 0;
+    if (b.blended) device->SetBlending(true);
+    for (uint32_t r = 0; r < ranges; ++r) {
+      const uint32_t triangles =
+          whole ? b.triangleCount : (r < b.rangeTriangles.size() ? b.rangeTriangles[r] : 0);
+      const int32_t texture =
+          whole ? b.textureId : (r < b.rangeTextures.size() ? b.rangeTextures[r] : b.textureId);
+      bind(texture, b.textureId);
+      // Never draw past what the buffer holds.
+      const uint32_t room =
+          (uint32_t(b.capacity) / 3 > start / 3) ? uint32_t(b.capacity) / 3 - start / 3 : 0;
+      const uint32_t n = std::min(triangles, room);
+      if (n > 0) device->DrawTriangles(start, n);
+      start += triangles * 3;
+    }
+    if (b.blended) device->SetBlending(false);
+  }
 }
 
 void TGLViewport::FitView() {
@@ -188,7 +201,7 @@ void TGLViewport::Resize() {
 }
 
 void TGLViewport::MouseDown(MouseButton button, bool shift, bool ctrl, int x, int y) {
-  if (button != MouseButton::Right) return;
+  if (button != MouseButton::Right || !mouseNavigation) return;
   if (!shift && !ctrl) {
     rotateStartX = x;
     rotateStartY = y;
@@ -200,6 +213,10 @@ void TGLViewport::MouseDown(MouseButton button, bool shift, bool ctrl, int x, in
 }
 
 void TGLViewport::MouseMove(bool right, bool shift, bool ctrl, int x, int y) {
+  if (!mouseNavigation) {
+    DrawFrame();
+    return;
+  }
   if (rotating && !shift) {
     rotationY = savedRotationY + (x - rotateStartX);
     rotationX = savedRotationX + (y - rotateStartY);
@@ -246,8 +263,9 @@ void TGLViewport::RecreateDevices() {
     atlas->DropDeviceTextures();
     atlas->RecreateTextures(-1);
   }
-  if (batchList) {
-    for (Tvbuffer& b : batchList->items) {
+  for (TVertexBuffer_array* list : {batchList, moreBatches}) {
+    if (!list) continue;
+    for (Tvbuffer& b : list->items) {
       b.vertexBuffer = 0;
       b.capacity = 0;
     }

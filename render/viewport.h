@@ -45,6 +45,10 @@ class TGLCamera {
   double zoomDivisor = 5;
   double zoom = 0;
   Matrix* viewMatrix = nullptr;
+  // Free flight: the eye looks from `freeEye` towards `freeTarget` (scene units) with
+  // the level's up, instead of the pan and zoom above.
+  bool freeView = false;
+  Vec3 freeEye, freeTarget;
 
   double GetX() const { return X; }
   double GetY() const { return Y; }
@@ -116,13 +120,26 @@ class TGLViewport {
   double keptZoom = 0;
   double translationX = 0, translationY = 0, translationZ = 0;
   double rotationX = 0, rotationY = 0, rotationZ = 0;
+  // The point the world rotation turns about (scene units; 0 for a room
+  // drawn around its own centre).
+  double pivot[3] = {0, 0, 0};
+  // False: the right button does not turn, pan or zoom (free flight looks
+  // around instead); every mouse move still draws.
+  bool mouseNavigation = true;
+  double farPlane = 1000;
   double boxMin[3] = {922337203685477.6, 922337203685477.6, 922337203685477.6};
   double boxMax[3] = {-922337203685477.6, -922337203685477.6, -922337203685477.6};
   TVertexBuffer_array* batchList = nullptr;
+  // Drawn after the batch list with the same states (null: none).
+  TVertexBuffer_array* moreBatches = nullptr;
   Matrix projection, view, world;
   std::function<void()> renderCallback = [] {};
 
   static int RegistryCount();
+  // Draws the solid and wireframe batches of a list, or its blended ones
+  // (part of Render).
+  void DrawBatches(TVertexBuffer_array& list, bool blended);
+
   static TGLViewport* Registered(int index);
 
  private:

@@ -30,6 +30,7 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
   gl.Scale(2.0f, 2.0f, 2.0f);
   const int r = session.selectedRoom;
   const RoomDrawCounts room = DrawRoom(gl, level, r, options, state.frame);
+  counts.rooms = r >= 0 && r < level.numRooms ? 1 : 0;
   counts.rectangles = room.rectangles;
   counts.triangles = room.triangles;
   counts.skippedFaces = room.skipped;

@@ -18,6 +18,7 @@
 namespace ruvik {
 
 struct SceneCounts {
+  int rooms = 0;
   int rectangles = 0, triangles = 0, skippedFaces = 0;
   int untexturedFaces = 0;  // room faces drawn grey: no texture in the file
   int statics = 0, moveables = 0, sprites = 0, missing = 0;

@@ -12,6 +12,7 @@ struct ViewOptions {
   bool hideRoomsGridbox = false;  // "Hide Rooms Gridbox": checked means the map is shown
   bool texturedRoom = false;      // "Textured Room": room faces show texture 8888 whole
   bool lighting = true;           // "Lighting" (F6): vertex colours from the file, else full bright
+  bool operator==(const ViewOptions&) const = default;
 };
 
 }  // namespace ruvik

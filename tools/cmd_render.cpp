@@ -1,5 +1,6 @@
 // render: a room drawn offscreen into a PNG picture.
 #include <QGuiApplication>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,10 +18,20 @@ namespace ruvik::cli {
 namespace {
 
 struct RenderRequest {
-  std::string level, out, allRooms, size = "800x600";
-  int room = -1, selectItem = -1;
+  std::string level, out, allRooms, size = "800x600", camera;
+  int room = -1, selectItem = -1, flipGroup = kAllFlipGroups;
+  bool wholeLevel = false, flipped = false;
   ViewOptions options;
 };
+
+// "X,Y,Z,YAW,PITCH": level units and degrees.
+bool ParseCamera(const std::string& text, FlightCamera& c) {
+  char tail = 0;
+  return std::sscanf(text.c_str(), "%lf,%lf,%lf,%lf,%lf%c", &c.x, &c.y, &c.z, &c.yaw, &c.pitch,
+                     &tail) == 5 &&
+         std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.z) && std::isfinite(c.yaw) &&
+         std::isfinite(c.pitch);
+}
 
 // Draws one room as the window shows it after "Center Camera" into a PNG, or
 // every room into a folder with --all-rooms.
@@ -32,14 +43,29 @@ int Render(const RenderRequest& q, const std::string& catalog, char* program) {
     std::cerr << "ruvikinspect-cli: render: --size takes WIDTHxHEIGHT, 1 to 8192 each\n";
     return kUsage;
   }
-  if (q.allRooms.empty() == q.out.empty()) {
+  FlightCamera camera;
+  if (!q.camera.empty() && (!q.wholeLevel || !ParseCamera(q.camera, camera))) {
+    std::cerr << "ruvikinspect-cli: render: --camera takes X,Y,Z,YAW,PITCH (level units, degrees)"
+                 " with --whole-level\n";
+    return kUsage;
+  }
+  if ((q.flipped || q.flipGroup != kAllFlipGroups) && !q.wholeLevel) {
+    std::cerr << "ruvikinspect-cli: render: --flipped and --flip-group go with --whole-level\n";
+    return kUsage;
+  }
+  if (q.wholeLevel && (q.out.empty() || !q.allRooms.empty() || q.room >= 0)) {
+    std::cerr << "ruvikinspect-cli: render: --whole-level needs --out FILE.png (no --room, "
+                 "--all-rooms)\n";
+    return kUsage;
+  }
+  if (!q.wholeLevel && q.allRooms.empty() == q.out.empty()) {
     std::cerr << "ruvikinspect-cli: render needs --out FILE.png (with --room) or --all-rooms DIR\n";
     return kUsage;
   }
   Session s;
   const int opened = OpenSession(s, q.level, catalog);
   if (!Loaded(opened)) return opened;
-  if (q.allRooms.empty() && (q.room < 0 || q.room >= s.level.numRooms)) {
+  if (!q.wholeLevel && q.allRooms.empty() && (q.room < 0 || q.room >= s.level.numRooms)) {
     std::cerr << "ruvikinspect-cli: render: no room " << q.room << " (the level has "
               << s.level.numRooms << " rooms)\n";
     return kUsage;
@@ -64,6 +90,27 @@ int Render(const RenderRequest& q, const std::string& catalog, char* program) {
   const MessageHandler old = SetMessageHandler(
       [](const std::string& text) { std::cerr << "ruvikinspect-cli: " << text << "\n"; });
   scene.OpenLevel(s, ProgramFolder());
+  if (q.wholeLevel) {
+    RangeOptions range;
+    range.range = ViewRange::WholeLevel;
+    range.flipped = q.flipped || q.flipGroup != kAllFlipGroups;
+    range.flipGroup = q.flipGroup;
+    s.SelectRoom(-1);
+    const QImage picture =
+        scene.RenderLevel(s, q.options, range, q.camera.empty() ? nullptr : &camera);
+    const SceneCounts& c = scene.State().counts;
+    SetMessageHandler(old);
+    if (picture.isNull() || !picture.save(QString::fromStdString(q.out), "PNG")) {
+      std::cerr << "ruvikinspect-cli: render: cannot write " << q.out << "\n";
+      return kCannotWrite;
+    }
+    std::cout << "rendered the whole level" << (range.flipped ? " (flipped)" : "") << ": "
+              << c.rooms << " rooms, " << c.rectangles + c.triangles << " faces (" << c.rectangles
+              << " rectangles, " << c.triangles << " triangles), " << c.statics << " statics, "
+              << c.moveables + c.sprites << " items (" << c.sprites << " as sprites), " << c.missing
+              << " missing objects, " << c.skippedFaces << " faces skipped\n";
+    return opened;
+  }
   std::vector<int> rooms;
   if (q.allRooms.empty()) {
     rooms.push_back(q.room);
@@ -130,6 +177,14 @@ void AddRenderCommand(Commands& c) {
   render->add_flag("--hide-items", rq->options.hideItems, "No items");
   render->add_flag("--hide-statics", rq->options.hideStaticMesh, "No static meshes");
   render->add_option("--select-item", rq->selectItem, "Combined item index drawn as selected");
+  render->add_flag("--whole-level", rq->wholeLevel,
+                   "Every room at once (from --camera, or an overview from above at 45 degrees)");
+  render->add_option("--camera", rq->camera,
+                     "X,Y,Z,YAW,PITCH of a flying camera (level units, degrees; yaw 0 looks "
+                     "along +Z, pitch up is positive)");
+  render->add_flag("--flipped", rq->flipped, "Alternate rooms instead of their originals");
+  render->add_option("--flip-group", rq->flipGroup,
+                     "Flip only this alternate group (fourth and fifth games)");
 }
 
 }  // namespace ruvik::cli

@@ -10,7 +10,7 @@
 #include "render/gl_panel.h"
 #include "scene/helper_images.h"
 #include "scene/pickname.h"
-#include "scene/scene.h"
+#include "scene/scene_view.h"
 #include "scene/sector_map.h"
 #include "tests/support/test_util.h"
 
@@ -21,33 +21,22 @@ namespace {
 // The view as the window holds it, on a session of a real level.
 struct View {
   Session session;
-  SceneState state;
+  SceneView scene;
   ViewOptions options;
-  Td3dTexture_buffer atlas;
-  TGLViewport viewport;
-  TGLCamera camera;
-  TxGL gl;
-  TVertexBuffer_array batches;
+  TxGL& gl;
+  TGLViewport& viewport;
   std::unique_ptr<GLPanel> panel;
   int builds = 0;
 
-  explicit View(const std::string& file) {
+  explicit View(const std::string& file) : gl(scene.Layer()), viewport(scene.Viewport()) {
     EXPECT_EQ(session.Open(file, RUVIK_CATALOG), 0);
-    PrepareSceneBatches(batches);
-    viewport.SetCamera(&camera);
-    viewport.batchList = &batches;
-    viewport.SetBackgroundColor(0x808000);
-    panel = std::make_unique<GLPanel>(viewport, atlas);
+    scene.SetSession(&session);
+    panel = std::make_unique<GLPanel>(scene.Viewport(), scene.Atlas());
     panel->resize(640, 480);
-    QObject::connect(panel.get(), &GLPanel::deviceReady, [this] {
-      BuildTexturePages(session.level, atlas, 0);
-      LoadHelperTextures(atlas, ProgramFolder());
-    });
-    PrepareScene(state, session.level);
-    viewport.renderCallback = [this] {
-      RenderScene(gl, session, options, state, batches, *viewport.Device());
-      ++builds;
-    };
+    QObject::connect(panel.get(), &GLPanel::deviceReady,
+                     [this] { scene.LoadHelperTextures(ProgramFolder()); });
+    scene.OpenLevel();
+    scene.built = [this] { ++builds; };
     panel->show();
     EXPECT_TRUE(QTest::qWaitForWindowExposed(panel.get()));
   }
@@ -55,10 +44,11 @@ struct View {
   // As the room list does: select, rebuild, centre; then the shown picture.
   QImage ShowRoom(int room) {
     session.SelectRoom(room);
+    scene.SetOptions(options);
     const int before = builds;
-    viewport.Rebuild();
+    scene.Rebuild();
     EXPECT_TRUE(QTest::qWaitFor([&] { return builds > before; }, 5000));
-    CenterCamera(viewport, state.frame);
+    scene.CenterCamera();
     QCoreApplication::processEvents();
     return panel->grabFramebuffer();
   }

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <QImage>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/fixtures.h"
+#include "tests/support/test_util.h"
 #include "tests/tools/cli_run.h"
 
 namespace {
@@ -283,6 +285,98 @@ TEST_F(CliTest, RenderWritesPicturesOfRooms) {
   EXPECT_NE(r.out.find("rendered 2 of 2 rooms"), std::string::npos) << r.out;
   EXPECT_TRUE(std::filesystem::exists(all / "room_000.png"));
   EXPECT_TRUE(std::filesystem::exists(all / "room_001.png"));
+}
+
+TEST_F(CliTest, RenderWholeLevelUsageErrors) {
+  const std::string level = Write("a.tr2", fixture::MakeLevel(3));
+  const std::string png = (dir / "w.png").string();
+  struct Case {
+    std::string args, text;
+  } cases[] = {
+      {"--whole-level", "--whole-level needs --out"},
+      {"--whole-level --room 0 --out " + png, "--whole-level needs --out"},
+      {"--whole-level --out " + png + " --camera 1,2,3", "--camera takes X,Y,Z,YAW,PITCH"},
+      {"--whole-level --out " + png + " --camera 1,2,3,4,5,6", "--camera takes"},
+      {"--whole-level --out " + png + " --camera 1,2,3,4,nan", "--camera takes"},
+      {"--room 0 --out " + png + " --camera 1,2,3,4,5", "with --whole-level"},
+      {"--room 0 --out " + png + " --flipped", "--flipped and --flip-group go with --whole-level"},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = Cli("render " + level + " " + c.args);
+    EXPECT_EQ(r.status, 5) << c.args << "\n" << r.out;
+    EXPECT_NE(r.out.find(c.text), std::string::npos) << c.args << "\n" << r.out;
+  }
+  EXPECT_FALSE(std::filesystem::exists(png));
+}
+
+// Pixels of a picture that are not the view's background, and their box.
+int Drawn(const QImage& picture, QRect* box = nullptr) {
+  int n = 0;
+  QRect b;
+  for (int y = 0; y < picture.height(); ++y)
+    for (int x = 0; x < picture.width(); ++x)
+      if ((picture.pixel(x, y) & 0xFFFFFF) != 0x008080) {
+        ++n;
+        b |= QRect(x, y, 1, 1);
+      }
+  if (box) *box = b;
+  return n;
+}
+
+TEST_F(CliTest, RenderWholeLevelFromACameraAndFlipped) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  // Room 0 of the fixture has room 1 as its alternate.
+  const std::string level = Write("a.tr4", fixture::MakeLevel(6));
+  const std::string png = (dir / "w.png").string();
+  CliRun r = Cli("render " + level + " --whole-level --out " + png + " --size 160x120", kDrawing);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("rendered the whole level: 1 rooms"), std::string::npos) << r.out;
+  r = Cli("render " + level + " --whole-level --flipped --out " + png + " --size 160x120",
+          kDrawing);
+  ASSERT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("rendered the whole level (flipped): 1 rooms"), std::string::npos) << r.out;
+  // A camera far away looking off the level draws only the background.
+  r = Cli("render " + level + " --whole-level --camera 0,-100000,0,0,89 --out " + png +
+              " --size 160x120",
+          kDrawing);
+  ASSERT_EQ(r.status, 0) << r.out;
+  const QImage picture(QString::fromStdString(png));
+  ASSERT_FALSE(picture.isNull());
+  EXPECT_EQ(picture.size(), QSize(160, 120));
+  EXPECT_EQ(Drawn(picture), 0);
+}
+
+TEST_F(CliTest, RenderWholeLevelOverviewOfEverySharedLevelIsNotBlank) {
+  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
+  const std::vector<std::string> levels = AllRealLevels();
+  if (levels.empty()) GTEST_SKIP() << "no shared levels";
+  for (const std::string& level : levels) {
+    const std::string png = (dir / "overview.png").string();
+    std::filesystem::remove(png);
+    const CliRun r =
+        Cli("render \"" + level + "\" --whole-level --out " + png + " --size 320x180", kDrawing);
+    ASSERT_TRUE(r.status == 0 || r.status == 4) << level << "\n" << r.out;
+    EXPECT_NE(r.out.find("rendered the whole level"), std::string::npos) << r.out;
+    const QImage picture(QString::fromStdString(png));
+    ASSERT_FALSE(picture.isNull()) << level;
+    // The overview takes in the level: a good part of the picture is drawn.
+    // (Object files in level layout have no room faces to draw.)
+    const size_t rooms = r.out.find(" rooms, ");
+    ASSERT_NE(rooms, std::string::npos) << r.out;
+    const int faces = std::atoi(r.out.c_str() + rooms + 8);
+    if (faces > 0) {
+      QRect box;
+      EXPECT_GT(Drawn(picture, &box), picture.width() * picture.height() / 50) << level;
+      // Framed: the level fills most of the picture's width or height, and
+      // stays inside it.
+      EXPECT_TRUE(box.width() > picture.width() / 2 || box.height() > picture.height() / 2)
+          << level << " " << box.width() << "x" << box.height();
+      EXPECT_GT(box.left(), 0) << level;
+      EXPECT_LT(box.right(), picture.width() - 1) << level;
+    } else {
+      EXPECT_EQ(Drawn(picture), 0) << level;
+    }
+  }
 }
 
 TEST_F(CliTest, ItemsShowTheCatalogKind) {
