@@ -12,7 +12,7 @@
 namespace ruvik {
 
 namespace {
-constexpr std::array<ActionSpec, 34> kActions = {{
+constexpr std::array<ActionSpec, 35> kActions = {{
     {"&File", "Open1", "&Open", "Open level to inspect", "Ctrl+O", false, "Open1Click", "&Open", 0},
     {"&File", "OpenRecent1", "Open &Recent", "", "", false, "", nullptr, 0},
     {"&File", "Save1", "&Save", "Save the level to its file", "Ctrl+S", false, "Save1Click",
@@ -57,13 +57,13 @@ constexpr std::array<ActionSpec, 34> kActions = {{
     {"&View", "ViewWholeLevel1", "Whole &Level", "Show every room of the level", "Ctrl+3", true, "",
      nullptr, 0},
     {"&View", "FlipRooms1", "&Flip Alternate Rooms",
-     "Show each room's alternate room instead of it", "Shift+F6", true, "", nullptr, 0},
+     "Show each room's alternate room instead of it", "F7", true, "", nullptr, 0},
     {"&View", "OutlinePortals1", "Outline &Portals",
      "Draw the portals between rooms; a click on one selects the room it leads to", "F9", true, "",
      nullptr, 0},
     {"&View", "N5", "-", "", "", false, "", nullptr, 0},
     {"&View", "FreeFlight1", "Free Fli&ght",
-     "Fly with W, A, S, D, Q, E and the right mouse button (off: Orbit around a centre)", "F7",
+     "Fly with W, A, S, D, Q, E and the right mouse button (off: Orbit around a centre)", "F10",
      true, "", nullptr, 0},
     {"&View", "GoTo1", "&Go To", "Fly the camera to the selected item, static mesh, sector or room",
      "F8", false, "", nullptr, 0},

@@ -32,7 +32,7 @@ QString ControlsText() {
       "  Ctrl + right drag\tzoom\n"
       "  Wheel\t\tzoom\n"
       "\n"
-      "Free Flight (F7), with the pointer over the view:\n"
+      "Free Flight (F10), with the pointer over the view:\n"
       "  W / S\t\tforward / back\n"
       "  A / D\t\tleft / right\n"
       "  Q / E\t\tdown / up\n"
@@ -49,11 +49,11 @@ QString ControlsText() {
       "\t\tsector (Floor Data page) or room\n"
       "  Center Camera\tframe the selected room\n"
       "  Ctrl+1 / Ctrl+2 / Ctrl+3\tSelected Room / Neighbours / Whole Level\n"
-      "  Shift+F6\t\tflip alternate rooms\n"
+      "  F7\t\tflip alternate rooms\n"
       "  F9\t\toutline portals\n"
       "  F2 / F3\t\thide static meshes / items\n"
       "  F4 / F5\t\twireframe room / objects\n"
-      "  F6\t\tlighting on / off\n"
+      "  F6\t\tlighting\n"
       "  Shift + arrow keys\tnudge the selected item\n"
       "  A number under \"Neighbors\" (Rooms page)\tselect that room\n");
 }

@@ -11,7 +11,7 @@ namespace ruvik {
 void TxGL::Clear(int batch) {
   if (batch < 0) {
     records.clear();
-    keys.clear();
+    sequences.clear();
     order.clear();
     sequence = 0;
     currentTexture = -1;
@@ -22,15 +22,15 @@ void TxGL::Clear(int batch) {
   // One batch: its records go, the list keeps no gaps.
   std::vector<uint32_t> kept;
   std::vector<tvertex_record> r;
-  std::vector<Key> k;
+  std::vector<int32_t> k;
   for (uint32_t i : order) {
     if (records[i].batch == batch) continue;
     kept.push_back(static_cast<uint32_t>(r.size()));
     r.push_back(records[i]);
-    k.push_back(keys[i]);
+    k.push_back(sequences[i]);
   }
   records = std::move(r);
-  keys = std::move(k);
+  sequences = std::move(k);
   order = std::move(kept);
   vertexCounts[batch] = 0;
 }
@@ -116,13 +116,14 @@ bool TxGL::KeyLess(const Key& a, const Key& b) {
 }
 
 std::string TxGL::KeyText(size_t i) const {
-  const Key& k = keys[order[i]];
+  const uint32_t r = order[i];
+  const Key k = MakeKey(records[r].batch, records[r].textureId, sequences[r]);
   return std::string(k.text, k.length);
 }
 
 void TxGL::Vertex(float x, float y, float z, uint8_t r, uint8_t g, uint8_t b) {
   if (currentBatch >= kBatches) return;
-  tvertex_record rec;
+  tvertex_record& rec = records.emplace_back();
   rec.batch = currentBatch;
   rec.textureId = currentTexture;
   rec.tag = tag;
@@ -135,9 +136,8 @@ void TxGL::Vertex(float x, float y, float z, uint8_t r, uint8_t g, uint8_t b) {
   rec.red = r;
   rec.green = g;
   rec.blue = b;
-  order.push_back(static_cast<uint32_t>(records.size()));
-  records.push_back(rec);
-  keys.push_back(MakeKey(currentBatch, currentTexture, sequence));
+  order.push_back(static_cast<uint32_t>(records.size() - 1));
+  sequences.push_back(sequence);
   ++sequence;
   ++vertexCounts[currentBatch];
 }
@@ -175,6 +175,53 @@ void TxGL::QuadColored(const VC& a, const VC& b, const VC& c, const VC& d) {
 }
 
 void TxGL::Sort() {
+  // Keys whose three numbers all fit six digits, none negative, compare as
+  // the numbers do: one packed integer each. Any other key compares as text.
+  constexpr int32_t kSixDigits = 999999;
+  bool packed = true;
+  for (uint32_t r : order)
+    if (records[r].textureId < 0 || records[r].textureId > kSixDigits || sequences[r] < 0 ||
+        sequences[r] > kSixDigits) {
+      packed = false;
+      break;
+    }
+  if (packed) {
+    // Batch and texture make a 24-bit group: two stable counting passes of
+    // 12 bits order by group and keep the list order within each group.
+    const auto group = [&](uint32_t r) {
+      return (uint32_t(records[r].batch) << 20) | uint32_t(records[r].textureId);
+    };
+    std::vector<uint64_t> from(order.size()), to(order.size());
+    for (size_t i = 0; i < order.size(); ++i)
+      from[i] = (uint64_t(group(order[i])) << 32) | order[i];
+    for (int shift : {32, 44}) {
+      std::vector<uint32_t> count(4097, 0);
+      for (uint64_t e : from) ++count[((e >> shift) & 0xFFF) + 1];
+      for (size_t d = 1; d < count.size(); ++d) count[d] += count[d - 1];
+      for (uint64_t e : from) to[count[(e >> shift) & 0xFFF]++] = e;
+      from.swap(to);
+    }
+    // Within a group the emission numbers must rise, as keys would order
+    // them; they do unless the counter was set back by hand.
+    bool rising = true;
+    for (size_t i = 1; i < from.size() && rising; ++i)
+      rising = (from[i] >> 32) != (from[i - 1] >> 32) ||
+               sequences[uint32_t(from[i])] > sequences[uint32_t(from[i - 1])];
+    if (rising) {
+      for (size_t i = 0; i < order.size(); ++i) order[i] = uint32_t(from[i]);
+      return;
+    }
+    std::vector<std::pair<uint64_t, uint32_t>> keyed(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      const uint32_t r = order[i];
+      keyed[i] = {(uint64_t(group(r)) << 20) | uint64_t(sequences[r]), r};
+    }
+    std::sort(keyed.begin(), keyed.end());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = keyed[i].second;
+    return;
+  }
+  std::vector<Key> keys(records.size());
+  for (uint32_t r : order) keys[r] = MakeKey(records[r].batch, records[r].textureId, sequences[r]);
   std::stable_sort(order.begin(), order.end(),
                    [&](uint32_t a, uint32_t b) { return KeyLess(keys[a], keys[b]); });
 }

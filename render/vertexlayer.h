@@ -111,7 +111,7 @@ class TxGL {
   static bool KeyLess(const Key& a, const Key& b);
 
   std::vector<tvertex_record> records;
-  std::vector<Key> keys;
+  std::vector<int32_t> sequences;  // the emission number of each record
   std::vector<uint32_t> order;
 };
 

@@ -116,10 +116,10 @@ void TGLViewport::Render() {
   device->BeginScene();
   world = WorldMatrix();
   device->SetTransform(TransformKind::World, world);
-  // Blended batches of both lists after every opaque one.
+  // Solid and wireframe batches of both lists first, then the blended ones.
   for (bool blended : {false, true}) {
-    if (batchList) DrawBatches(*batchList, blended);
     if (moreBatches) DrawBatches(*moreBatches, blended);
+    if (batchList) DrawBatches(*batchList, blended);
   }
   device->EndScene();
   device->Present();

@@ -133,8 +133,8 @@ class TGLViewport {
   std::function<void()> renderCallback = [] {};
 
   static int RegistryCount();
-  // Draws one batch list (part of Render).
-  // The batches of `list` that are blended (or not).
+  // Draws the solid and wireframe batches of a list, or its blended ones
+  // (part of Render).
   void DrawBatches(TVertexBuffer_array& list, bool blended);
 
   static TGLViewport* Registered(int index);

@@ -85,6 +85,7 @@ ItemDrawContext Context(const Session& session, const ViewOptions& options, Scen
   ItemDrawContext context;
   context.catalog = &session.catalog;
   context.wireframeObjects = options.wireframeObjects;
+  context.lighting = options.lighting;
   context.missing = [&state](int objectId) {
     if (state.reportedMissing.insert(objectId).second)
       ShowMessage("Object ID" + std::to_string(objectId) + " is missing.");
@@ -126,9 +127,10 @@ void EmitLevel(LevelLayer& layer, const Session& session, const ViewOptions& opt
     counts.rectangles += faces.rectangles;
     counts.triangles += faces.triangles;
     counts.skippedFaces += faces.skipped;
+    counts.untexturedFaces += faces.untextured;
     gl.SetBatch(options.wireframeObjects ? 1 : 0);
     if (!options.hideStaticMesh)
-      counts.statics += DrawStatics(gl, state.meshes, level, r, -1, frame);
+      counts.statics += DrawStatics(gl, state.meshes, level, r, -1, frame, options.lighting);
     if (!options.hideItems && size_t(r) < session.roomItemLists.size()) {
       context.roomItems = &session.roomItemLists[size_t(r)].items;
       const ItemDrawCounts items = DrawItems(gl, state.meshes, level, r, context, frame);

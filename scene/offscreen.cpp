@@ -56,11 +56,11 @@ bool OffscreenScene::Create(int width, int height, std::string& error, bool clam
   return true;
 }
 
-std::string OffscreenScene::ContextKind() const { return g ? g->context.Kind() : ""; }
-
 bool OffscreenScene::MakeCurrent() { return g && g->context.MakeCurrent(); }
 
 QImage OffscreenScene::ReadBack() { return g->context.Read(); }
+
+std::string OffscreenScene::ContextKind() const { return g ? g->context.Kind() : ""; }
 
 void OffscreenScene::DrawFrame() {
   if (!MakeCurrent()) return;

@@ -1,7 +1,7 @@
 // The level view without a window: an OpenGL 3.3 context made without a
-// display where EGL allows (HeadlessGL), drawing into a framebuffer of a
-// fixed size, with the scene view the window uses. It draws a room exactly
-// as the view does after "Center Camera" and reads the picture back.
+// display where EGL allows (HeadlessGL) drawing into a framebuffer of a fixed
+// size, with the scene view the window uses. It draws a room exactly as the
+// view does after "Center Camera" and reads the picture back.
 #pragma once
 
 #include <QImage>
@@ -38,13 +38,13 @@ class OffscreenScene {
 
   SceneView& View() { return view; }
   SceneState& State() { return view.State(); }
+  // How the context was made ("EGL surfaceless" or "window system").
+  std::string ContextKind() const;
   TxGL& Layer() { return view.Layer(); }
   TGLViewport& Viewport() { return view.Viewport(); }
   // Draws one more frame of what is built and waits until it is done (for
   // measuring the frame alone).
   void DrawFrame();
-  // How the context was made ("EGL surfaceless" or "window system").
-  std::string ContextKind() const;
 
  private:
   // Makes the context current and binds the framebuffer.

@@ -53,8 +53,8 @@ TEST(WindowView, RangeActionsComboAndSettingsAgree) {
   EXPECT_TRUE(c->depthBox->isEnabled());
   c->depthBox->setValue(3);
   EXPECT_EQ(w->Scene3D().Range().depth, 3);
-  // Shift+F6 flips (F6 is "Lighting"), F9 outlines the portals.
-  QTest::keyClick(w.form.get(), Qt::Key_F6, Qt::ShiftModifier);
+  // F7 flips, F9 outlines the portals.
+  QTest::keyClick(w.form.get(), Qt::Key_F7);
   EXPECT_TRUE(w->Scene3D().Range().flipped);
   QTest::keyClick(w.form.get(), Qt::Key_F9);
   EXPECT_TRUE(w->Scene3D().Range().outlinePortals);
@@ -165,8 +165,8 @@ TEST(WindowView, NeighbourLinesSelectTheirRoomAndControlsAreListed) {
   ASSERT_NE(controls, nullptr);
   EXPECT_TRUE(controls->isVisible());
   const QString text = controls->findChild<QLabel*>("ControlsText")->text();
-  for (const char* key : {"W / S", "A / D", "Q / E", "Shift", "Right drag", "Wheel", "F6", "F8",
-                          "Ctrl+3", "Left click"})
+  for (const char* key : {"W / S", "A / D", "Q / E", "Shift", "Right drag", "Wheel", "F7", "F8",
+                          "F10", "Ctrl+3", "Left click"})
     EXPECT_TRUE(text.contains(key)) << key;
 }
 

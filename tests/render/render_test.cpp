@@ -263,6 +263,48 @@ TEST(VertexLayer, EmissionOrdersKeysAndMatrices) {
   EXPECT_NEAR(gl.current.m[0][2], -1, 1e-6);
 }
 
+TEST(VertexLayer, SortOrdersAsTheKeyTextsDo) {
+  // Six-digit numbers (sorted as packed integers) and longer ones (as text).
+  TxGL gl;
+  gl.LoadIdentity();
+  uint32_t seed = 7;
+  for (int i = 0; i < 3000; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    gl.SetBatch(uint16_t(seed % 3));
+    gl.SetTexture(int32_t((seed >> 8) % 40) * 24999);
+    gl.Vertex(0, 0, 0, 0, 0, 0);
+  }
+  for (int texts = 0; texts < 2; ++texts) {
+    if (texts) {
+      gl.sequence = 999998;  // numbers of seven digits sort by their text
+      gl.SetBatch(0);
+      gl.SetTexture(0);
+      for (int i = 0; i < 3; ++i) gl.Vertex(float(i), 0, 0, 0, 0, 0);
+    }
+    gl.Sort();
+    for (size_t i = 0; i + 1 < gl.Count(); ++i) ASSERT_LT(gl.KeyText(i), gl.KeyText(i + 1)) << i;
+  }
+  // A counter set back by hand: equal keys keep their list order.
+  TxGL back;
+  back.LoadIdentity();
+  for (int i = 0; i < 12; ++i) {
+    if (i == 8) back.sequence = 2;
+    back.SetTexture(i % 2);
+    back.Vertex(float(i), 0, 0, 0, 0, 0);
+  }
+  back.Sort();
+  std::vector<float> xs;
+  for (size_t i = 0; i < back.Count(); ++i) xs.push_back(back.Record(i).x);
+  EXPECT_EQ(xs, (std::vector<float>{0, 2, 8, 4, 10, 6, 1, 3, 9, 5, 11, 7}));
+  // "1000000" sorts after every blank-padded number and before "999998".
+  size_t at = 0;
+  while (at < gl.Count() && gl.KeyText(at) != "     0     01000000") ++at;
+  ASSERT_LT(at + 2, gl.Count());
+  EXPECT_GT(at, 0u);
+  EXPECT_EQ(gl.KeyText(at + 1), "     0     0999998");
+  EXPECT_EQ(gl.KeyText(at + 2), "     0     0999999");
+}
+
 TEST(VertexLayer, BuildRangesAndThe9999Rule) {
   View v;
   TxGL& gl = v.gl;
