@@ -12,7 +12,7 @@
 namespace ruvik {
 
 namespace {
-constexpr std::array<ActionSpec, 35> kActions = {{
+constexpr std::array<ActionSpec, 38> kActions = {{
     {"&File", "Open1", "&Open", "Open level to inspect", "Ctrl+O", false, "Open1Click", "&Open", 0},
     {"&File", "OpenRecent1", "Open &Recent", "", "", false, "", nullptr, 0},
     {"&File", "Save1", "&Save", "Save the level to its file", "Ctrl+S", false, "Save1Click",
@@ -20,11 +20,17 @@ constexpr std::array<ActionSpec, 35> kActions = {{
     {"&File", "SaveAs1", "&Save As...", "", "Ctrl+Shift+S", false, "SaveAs1Click", nullptr, 0},
     {"&File", "ExportView1", "&Export View as PNG...", "Write the 3D view to a picture", "", false,
      "ExportView1Click", nullptr, 0},
+    {"&File", "ExportRoomGltf1", "Export Room as &glTF...",
+     "Write the selected room with its statics and items as a glTF file", "", false,
+     "ExportRoomGltf1Click", nullptr, 0},
     {"&File", "N1", "-", "", "", false, "", nullptr, 0},
     {"&File", "Exit1", "&Exit", "good bye", "Ctrl+Q", false, "Exit1Click", nullptr, 0},
     {"&Edit", "Undo1", "&Undo", "Undo the last edit", "Ctrl+Z", false, "Undo1Click", nullptr, 0},
     {"&Edit", "Redo1", "&Redo", "Redo the edit undone last", "Ctrl+Shift+Z", false, "Redo1Click",
      nullptr, 0},
+    {"&Edit", "DeleteItem1", "&Delete Item",
+     "Delete the selected item; triggers naming later items are renumbered", "Del", false,
+     "DeleteItem1Click", nullptr, 0},
     {"&View", "HideStaticMesh1", "Hide &Static Mesh", "Show/Hide ornaments", "F2", true,
      "HideStaticMesh1Click", "Hi&de Static Mesh", 4},
     {"&View", "HideItems1", "Hide &Items", "Show/Hide items", "F3", true, "HideItems1Click",
@@ -43,7 +49,11 @@ constexpr std::array<ActionSpec, 35> kActions = {{
      "change 3d view background color", "", false, "BackgroundcolorBlack1Click", nullptr, 0},
     {"&View", "BackgroundcolorBlue1", "Background color - Blue", "change 3d view background color",
      "", false, "BackgroundcolorBlue1Click", nullptr, 0},
+    {"&View", "BackgroundcolorDefault1", "Background color - Default",
+     "change 3d view background color", "", false, "BackgroundcolorDefault1Click", nullptr, 0},
     {"&View", "N3", "-", "", "", false, "", nullptr, 0},
+    {"&View", "CenterCamera1", "&Center Camera", "Center the camera on the room", "F12", false,
+     "CenterCamera1Click", nullptr, 0},
     {"&View", "HideRoomsGridbox1", "Hide Rooms Gridbox", "", "", true, "HideRoomsGridbox1Click",
      "&Show Rooms Gridbox", 5},
     {"&View", "TexturedRoom1", "Textured Room", "", "", true, "TexturedRoom1Click",

@@ -22,11 +22,13 @@
 #include "app/sector_map_box.h"
 #include "app/view_controller.h"
 #include "app/window_logic.h"
+#include "inspector/navigator.h"
 #include "level/damage.h"
 #include "level/messages.h"
 #include "level/zfile.h"
 #include "render/gl_panel.h"
 #include "render/textures.h"
+#include "scene/gltf_export.h"
 #include "scene/helper_images.h"
 #include "scene/navigation.h"
 
@@ -41,6 +43,16 @@ struct BusyCursor {
 
 constexpr uint32_t kStartBackground = 0x808000;
 }  // namespace
+
+void GaugeProgress::Start() {
+  shown.start();
+  bar->setFormat("%p%");
+}
+
+void GaugeProgress::Done() {
+  bar->setValue(0);
+  bar->setFormat("");  // at rest the gauge says nothing (not "0%")
+}
 
 void GaugeProgress::SetProgress(int percent) {
   // A drawn gauge costs a whole window composition: it is drawn at most ten
@@ -86,6 +98,8 @@ void TForm1::FormCreate(bool openGL) {
     sceneView.Viewport().SetBackgroundColor(kStartBackground);
     glPanel = new GLPanel(sceneView.Viewport(), sceneView.Atlas());
     glPanel->setObjectName("GLPanel");
+    // Clicked, it takes the keyboard: Shift with the arrows nudges the item.
+    glPanel->setFocusPolicy(Qt::StrongFocus);
     SetHint(glPanel, "Click sector, Item or static mesh");
     panelLayout->addWidget(glPanel);
     panelLayout->setCurrentWidget(glPanel);
@@ -95,6 +109,7 @@ void TForm1::FormCreate(bool openGL) {
       Panel1MouseDown(e->buttons(), p.x(), p.y());
     });
     GroupBox3->setParent(glPanel);
+    GroupBox3->SetPicture(QImage(GroupBox3->Picture()));  // sized to its new parent
   }
   viewControls = new ViewController(*this, sceneView, glPanel, actions,
                                     findChild<QToolBar*>("ActionToolBar1"));
@@ -119,6 +134,7 @@ void TForm1::BuildLayout() {
   Gauge1->setRange(0, 100);
   Gauge1->setValue(0);
   Gauge1->setFixedWidth(211);
+  Gauge1->setFormat("");
 
   Panel1 = new QWidget;
   Panel1->setObjectName("Panel1");
@@ -173,6 +189,10 @@ void TForm1::BuildLayout() {
   statusPanel1->setMinimumWidth(50);
   statusBar()->addWidget(statusPanel0, 1);
   statusBar()->addWidget(statusPanel1);
+  // What the view cannot show of the room, and why.
+  statusNote = new QLabel;
+  statusNote->setObjectName("StatusNote");
+  statusBar()->addWidget(statusNote, 2);
   // Progress of loading and of the floor data pass; always in sight.
   statusBar()->addPermanentWidget(Gauge1);
 }
@@ -256,14 +276,16 @@ bool TForm1::OpenLevel(const QString& name) {
       status = s.level.Load(file);
     } catch (const std::exception& error) {
       s.level.gauge = nullptr;
-      Gauge1->setValue(0);
-      ShowMessage(QString("Cannot open %1: %2").arg(name, error.what()).toStdString());
+      gauge->Done();
+      ShowError(QString("Cannot open %1: %2").arg(name, error.what()).toStdString());
       return false;
     }
     s.level.gauge = nullptr;
     if (status != 0) {
-      Gauge1->setValue(0);
-      ShowMessage(OpenFailureText(name, status).toStdString());
+      gauge->Done();
+      ShowError(OpenFailureText(name, status).toStdString());
+      // A recent level that is gone leaves the list once it was told.
+      if (status == 1) RemoveRecent(QFileInfo(name).absoluteFilePath());
       return false;
     }
     const bool current = glPanel && glPanel->DeviceReady();
@@ -271,27 +293,29 @@ bool TForm1::OpenLevel(const QString& name) {
     sceneView.OpenLevel();
     if (current) glPanel->doneCurrent();
     Gauge1->setValue(0);
+    Gauge1->setFormat("%p%");
     setWindowTitle("PARSING FLOOR DATA...");
     try {
       s.Rebuild((programFolder + "trcatalog.xml").toStdString(), gauge.get());
     } catch (const std::exception& error) {
-      ShowMessage(QString("Error while reading %1: %2").arg(name, error.what()).toStdString());
+      ShowError(QString("Error while reading %1: %2").arg(name, error.what()).toStdString());
     }
-    Gauge1->setValue(0);
+    gauge->Done();
   }
   fileName = name;
   setWindowTitle(CaptionFor(name));
   UpdateEditState();
   AddRecent(QFileInfo(name).absoluteFilePath());
-  rooms->ListBox1->blockSignals(true);
-  rooms->ListBox1->clear();
-  for (const std::string& room : s.roomList) rooms->ListBox1->addItem(QString::fromStdString(room));
-  rooms->ListBox1->blockSignals(false);
+  // Every page shows the new level's state or nothing: no field, sector or
+  // text of the level before stays.
+  rooms->FillRoomList(s);
   statics->FillList(0);
   viewControls->LevelOpened();
+  floorDataPage->ShowSector({});
+  SetSectorStatus("");
   items->FillLists(s);
-  items->SelectRow(s.itemList.empty() ? -1 : 0);
   SelectRoom(s.roomList.empty() ? -1 : 0);
+  SelectItem(s.itemList.empty() || !s.IsOpen() ? -1 : 0);
   s.findCursor = 1;
   // A level read from a damaged file opens, and says once what it lacks.
   if (!s.level.damage.empty())
@@ -308,11 +332,11 @@ bool TForm1::SaveWithChecks(const QString& target) {
   try {
     BusyCursor busy;
     if (levelSession.Save(target.toStdString()) != 0) {
-      ShowMessage(QString("Nothing to save in %1.").arg(target).toStdString());
+      ShowError(QString("Nothing to save in %1.").arg(target).toStdString());
       return false;
     }
   } catch (const std::exception& error) {
-    ShowMessage(QString("Cannot save %1: %2").arg(target, error.what()).toStdString());
+    ShowError(QString("Cannot save %1: %2").arg(target, error.what()).toStdString());
     return false;
   }
   fileName = target;
@@ -381,7 +405,28 @@ void TForm1::ExportView1Click() {
   const QString name = dialogs->SaveImageName(this, suggested);
   if (name.isEmpty()) return;
   if (!glPanel->grabFramebuffer().save(name, "PNG"))
-    ShowMessage(QString("Cannot write %1.").arg(name).toStdString());
+    ShowError(QString("Cannot write %1.").arg(name).toStdString());
+}
+
+void TForm1::ExportRoomGltf1Click() {
+  const Session& s = levelSession;
+  if (!s.IsOpen() || s.selectedRoom < 0) return;
+  const QString base =
+      fileName.isEmpty() ? QString("level") : QFileInfo(fileName).completeBaseName();
+  const QString name =
+      dialogs->SaveGltfName(this, QString("%1_room%2.glb").arg(base).arg(s.selectedRoom));
+  if (name.isEmpty()) return;
+  // What the view shows: the room, its statics and items unless hidden.
+  const ViewOptions view = Options();
+  ExportOptions options;
+  options.room = s.selectedRoom;
+  options.statics = !view.hideStaticMesh;
+  options.items = !view.hideItems;
+  try {
+    ExportGlb(s, options, name.toStdString());
+  } catch (const std::exception& e) {
+    ShowMessage(QString("Cannot write %1: %2").arg(name, e.what()).toStdString());
+  }
 }
 
 void TForm1::Undo1Click() { ApplyChange(UndoEdit(levelSession)); }
@@ -395,6 +440,12 @@ void TForm1::ApplyChange(const Change& c) {
   if (r & kRefreshItemList) {
     items->FillLists(s);
     items->SelectRow(s.selectedItem);
+  }
+  if (r & (kRefreshItemList | kRefreshStaticList)) rooms->UpdateRoomEntries(s);
+  if ((r & kRefreshFloorData) && s.selectedColumn >= 0) {
+    // The decoded floor data is new: the shown sector's texts and the map follow.
+    floorDataPage->ShowSector(s.SectorFloorData(s.selectedColumn, s.selectedRow));
+    UpdateMap();
   }
   // An undone edit of another room than the one shown shows that room.
   const bool otherRoom = c.room >= 0 && c.room != s.selectedRoom && c.page != EditPage::kItems;
@@ -440,6 +491,11 @@ QStringList TForm1::RecentFiles() const { return settings.value("recentFiles").t
 
 void TForm1::AddRecent(const QString& path) {
   settings.setValue("recentFiles", AddRecentFile(RecentFiles(), path));
+}
+
+void TForm1::RemoveRecent(const QString& path) {
+  QStringList recent = RecentFiles();
+  if (recent.removeAll(path) > 0) settings.setValue("recentFiles", recent);
 }
 
 void TForm1::RefreshRecentMenu() {
@@ -502,6 +558,13 @@ void TForm1::SetBackground(uint32_t colour) {
 void TForm1::BackgroundcolorWhite1Click() { SetBackground(0xFFFFFF); }
 void TForm1::BackgroundcolorBlack1Click() { SetBackground(0x000000); }
 void TForm1::BackgroundcolorBlue1Click() { SetBackground(0xFF0000); }
+void TForm1::BackgroundcolorDefault1Click() { SetBackground(kStartBackground); }
+
+void TForm1::CenterCamera1Click() {
+  if (levelSession.IsOpen()) CenterCamera();
+}
+
+void TForm1::DeleteItem1Click() { items->ButtonDeleteClick(); }
 
 void TForm1::RebuildView() {
   if (glPanel) {
@@ -534,13 +597,23 @@ void TForm1::SelectItem(int item) {
 
 void TForm1::ListBox1Click() {
   Session& s = levelSession;
-  if (!s.IsOpen()) return;
   const int r = rooms->ListBox1->currentRow();
-  if (r < 0 || r >= s.level.numRooms) return;
+  if (!s.IsOpen() || r < 0 || r >= s.level.numRooms) {
+    if (s.IsOpen()) return;
+    // No level (one without rooms): the room's pages show nothing.
+    s.SelectRoom(-1);
+    rooms->ShowRoom(s.level, -1);
+    statics->FillList(0);
+    statusNote->clear();
+    RebuildView();
+    return;
+  }
   s.SelectRoom(r);
   statics->FillList(s.level.rooms[r].numStatics);
   experiments->Fill(s.level.rooms[r]);
   rooms->ShowRoom(s.level, r);
+  statusNote->setText(QString::fromStdString(MissingTexturesNote(s.level, r)));
+  if (items->ThisRoomOnly->isChecked()) items->ApplyFilter();
   RebuildView();
   if (rooms->CheckBox1->isChecked() && !keepCamera) CenterCamera();
 }
@@ -552,6 +625,12 @@ void TForm1::ShowSector(int column, int row) {
   s.selectedColumn = column;
   s.selectedRow = row;
   UpdateMap();
+  // A long room's map scrolls: the selected cell comes into sight.
+  if (s.selectedRoom >= 0) {
+    const int numZ = s.level.rooms[s.selectedRoom].numZSectors;
+    GroupBox3->EnsureVisible(1 + kSectorPitch * (column - 1) + 6,
+                             1 + kSectorPitch * (numZ - row) + 6);
+  }
   SetSectorStatus(SectorStatus(column, row));
   floorDataPage->ShowSector(s.SectorFloorData(column, row));
 }
@@ -563,6 +642,16 @@ void TForm1::ShowFoundSector(const SearchResult& result) {
   }
   SelectRoom(result.room);
   ShowSector(result.column, result.row);
+  // The search jumps to what it found: the floor data of the sector, marked
+  // on the map (which is shown) and in the view.
+  PageControl1->setCurrentWidget(floorDataPage);
+  ShowMap();
+  RebuildView();
+}
+
+void TForm1::ShowMap() {
+  QAction* map = actions.Action("HideRoomsGridbox1");
+  if (!map->isChecked()) map->trigger();
 }
 
 PickName TForm1::PickAt(int x, int y) const {
@@ -627,6 +716,12 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Down:
       code = kKeyDown;
       break;
+    case Qt::Key_PageUp:
+      code = kKeyPageUp;
+      break;
+    case Qt::Key_PageDown:
+      code = kKeyPageDown;
+      break;
     default:
       break;
   }
@@ -639,8 +734,9 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == this) {
+  // The nudge keys belong to the 3D view: in a spin box or a list, Shift with
+  // an arrow keeps its own meaning.
+  if (e->type() == QEvent::KeyPress && glPanel && watched == glPanel) {
     const auto* key = static_cast<QKeyEvent*>(e);
     // A moved item takes the key: the list under the focus must not move too.
     if (FormKeyDown(key->key(), key->modifiers())) return true;

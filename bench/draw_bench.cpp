@@ -11,8 +11,8 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
-#include <ctime>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "level/messages.h"
@@ -97,7 +97,11 @@ void RenderSceneLargestRoom(benchmark::State& state) {
   state.counters["faces"] = Find().faces;
   state.counters["vertices"] = double(s.scene.Layer().Count());
 }
-BENCHMARK(RenderSceneLargestRoom)->ArgName("lighting")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(RenderSceneLargestRoom)
+    ->ArgName("lighting")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 void FrameLargestRoom(benchmark::State& state) {
   LargestRoom s(state.range(0) != 0);

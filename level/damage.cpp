@@ -12,6 +12,28 @@ void DamageReport::Add(DamageEntry entry) {
   entries.push_back(std::move(entry));
 }
 
+const char* DamageKindName(DamageEntry::Kind kind) {
+  switch (kind) {
+    case DamageEntry::Kind::kCut:
+      return "cut";
+    case DamageEntry::Kind::kDamagedChunk:
+      return "damaged chunk";
+    case DamageEntry::Kind::kRoomOverlap:
+      return "room overlap";
+    case DamageEntry::Kind::kExtraBytes:
+      return "extra bytes";
+    case DamageEntry::Kind::kMismatch:
+      return "mismatch";
+    case DamageEntry::Kind::kPartialTextile:
+      return "partial textile";
+    case DamageEntry::Kind::kUnexplainedBytes:
+      return "unexplained bytes";
+    case DamageEntry::Kind::kFieldsDisagree:
+      return "fields disagree";
+  }
+  return "";
+}
+
 std::string DescribeDamage(const DamageEntry& e) {
   const std::string where =
       "byte " + std::to_string(e.offset) + (e.inLevelData ? " of the inflated level data" : "");
@@ -29,6 +51,18 @@ std::string DescribeDamage(const DamageEntry& e) {
     case DamageEntry::Kind::kExtraBytes:
       return held + " bytes after the last section are not part of the level and are not saved " +
              "(from " + where + ")";
+    case DamageEntry::Kind::kMismatch:
+      return e.section + ": the file states " + stated + " " + e.unit + " but its records take " +
+             held + " (at " + where + ")";
+    case DamageEntry::Kind::kPartialTextile:
+      return e.section + ": its " + stated + " bytes are not a whole number of " + held +
+             "-byte textiles; the last textile is incomplete (chunk at " + where + ")";
+    case DamageEntry::Kind::kUnexplainedBytes:
+      return held + " bytes after the last section of the " + e.section +
+             " belong to no section; they are kept as they are (from " + where + ")";
+    case DamageEntry::Kind::kFieldsDisagree:
+      return e.section + ": the file states " + stated + " " + e.unit +
+             " where the field before it states " + held + " (at " + where + ")";
   }
   return e.section;
 }

@@ -11,10 +11,14 @@ namespace ruvik {
 
 struct DamageEntry {
   enum class Kind {
-    kCut,           // the file ends inside the section: a count was cut to what it holds
-    kDamagedChunk,  // a compressed chunk did not inflate to the size it states
-    kRoomOverlap,   // a fifth-game room states fewer bytes than its records take
-    kExtraBytes,    // bytes after the last section; they are not part of the level
+    kCut,               // the file ends inside the section: a count was cut to what it holds
+    kDamagedChunk,      // a compressed chunk did not inflate to the size it states
+    kRoomOverlap,       // a fifth-game room states fewer bytes than its records take
+    kExtraBytes,        // bytes after the last section; they are not part of the level
+    kMismatch,          // a stated size disagrees with what its records take; the bytes are kept
+    kPartialTextile,    // a textile chunk's content is not a whole number of textiles
+    kUnexplainedBytes,  // bytes of the level data that belong to no section; kept as they are
+    kFieldsDisagree,    // a size field disagrees with the one before it; kept as read
   };
   Kind kind = Kind::kCut;
   std::string section;       // "floor data", "room 3 vertices", "level data chunk", ...
@@ -34,6 +38,9 @@ struct DamageReport {
   bool empty() const { return entries.empty(); }
   void Add(DamageEntry entry);
 };
+
+// A short name of the kind for machine-readable reports ("cut", "mismatch", ...).
+const char* DamageKindName(DamageEntry::Kind kind);
 
 // One line for a person, e.g. "floor data: the file states 70000 records but
 // holds 1200 (count at byte 4032)".

@@ -72,6 +72,10 @@ struct ttr5_layers {
 struct troom {
   int32_t x = 0, z = 0, yBottom = 0, yTop = 0;
   uint32_t numDataWords = 0;
+  // TR1-TR4: the data size its records took when read (0: not read from a
+  // file). While the records still take that size, the writer writes
+  // `numDataWords` as read, even when the file's value disagreed.
+  uint32_t dataWordsFromRecords = 0;
 
   int32_t numLayers = 0;
   std::vector<RoomLayer> layers;
@@ -263,6 +267,9 @@ class Ttrlevel {
   uint8_t trcHeader[32] = {};
   uint32_t levelDataSize = 0;
   uint32_t levelDataSizeCompressed = 0;
+  // TRC: the file's second size field differed from the first; it is
+  // written back as read.
+  bool levelDataSizeCompressedKept = false;
 
   std::vector<troom> rooms;
   std::vector<uint16_t> floorData;

@@ -159,9 +159,10 @@ Bytes LevelWriter::Run() {
   if (code == kTRC) {
     Raw(lv.trcPadding.data(), lv.trcPadding.size());
     const uint32_t length = static_cast<uint32_t>(out.size() - sizeFields - 8);
+    lv.levelDataSize = length;
+    if (!lv.levelDataSizeCompressedKept) lv.levelDataSizeCompressed = length;
     Patch32(sizeFields, length);
-    Patch32(sizeFields + 4, length);
-    lv.levelDataSize = lv.levelDataSizeCompressed = length;
+    Patch32(sizeFields + 4, lv.levelDataSizeCompressed);
   } else {
     Raw(lv.levelDataTail.data(), lv.levelDataTail.size());
   }
@@ -223,8 +224,9 @@ void LevelWriter::Rooms() {
 void LevelWriter::Room(troom& r) {
   const bool tr1 = code <= kTR1Addon;
   const uint32_t v = tr1 ? 8 : 12;
-  r.numDataWords =
+  const uint32_t dataWords =
       (r.numVertices * v + r.numRectangles * 10u + r.numTriangles * 8u + r.numSprites * 4u + 8) / 2;
+  if (dataWords != r.dataWordsFromRecords) r.numDataWords = dataWords;
   Put<int32_t>(r.x);
   Put<int32_t>(r.z);
   Put<int32_t>(r.yBottom);

@@ -1,5 +1,6 @@
 #include "render/viewport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ruvik {
@@ -235,6 +236,14 @@ void TGLViewport::MouseMove(bool right, bool shift, bool ctrl, int x, int y) {
     camera->zoom = keptZoom + (y - zoomStartY) / camera->zoomDivisor;
   }
   if (!ctrl) zooming = false;
+  DrawFrame();
+}
+
+void TGLViewport::WheelZoom(double notches) {
+  if (!camera || notches == 0) return;
+  const double distance = std::max(camera->Z - camera->zoom, 1.0);
+  camera->zoom += notches * std::max(distance * 0.1, 0.1);
+  keptZoom = camera->zoom;
   DrawFrame();
 }
 

@@ -100,6 +100,9 @@ class TGLViewport {
   void MouseDown(MouseButton button, bool shift, bool ctrl, int x, int y);
   void MouseMove(bool rightHeld, bool shift, bool ctrl, int x, int y);
   void MouseUp(int x, int y);
+  // The mouse wheel: positive notches move the camera towards the scene,
+  // each by a tenth of its distance (at least 0.1 unit), negative ones back.
+  void WheelZoom(double notches);
   // The device's context was lost and made anew: textures are re-created from
   // their kept pixels and the batches' buffers are rebuilt with the scene.
   void RecreateDevices();

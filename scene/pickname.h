@@ -15,6 +15,8 @@ enum PickKind : uint8_t {
   kPickItem = 3,           // index: combined item index
   kPickStatic = 5,         // index: 1-based static number in the room
   kPickPortal = 6,         // index: the room the portal leads to
+  kPickSector = 8,         // index: 1-based sector number in the room (a filter overlay)
+  kPickMarker = 9,         // a camera or sink marker: selects nothing
 };
 
 using PickTag = std::array<uint8_t, 8>;

@@ -17,6 +17,7 @@ void PrepareScene(SceneState& state, const Ttrlevel& level) {
   state.sectorMap = QImage();
   state.reportedMissing.clear();
   state.counts = SceneCounts{};
+  state.marker.reset();
 }
 
 void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state) {
@@ -48,13 +49,15 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
     context.missing = [&state](int objectId) {
       // Once per object id per level: every click rebuilds.
       if (state.reportedMissing.insert(objectId).second)
-        ShowMessage("Object ID" + std::to_string(objectId) + " is missing.");
+        ShowMessage("Object ID " + std::to_string(objectId) + " is missing.");
     };
     const ItemDrawCounts items = DrawItems(gl, state.meshes, level, r, context, state.frame);
     counts.moveables = items.moveables;
     counts.sprites = items.sprites;
     counts.missing = items.missing;
   }
+  counts.filteredSectors = DrawSectorOverlay(gl, session, r, state.frame);
+  if (state.marker && r >= 0) counts.markerTriangles = DrawMarker(gl, *state.marker, state.frame);
   state.sectorMap = DrawSectorMap(session, r);
   state.counts = counts;
 }

@@ -11,6 +11,7 @@
 #include "render/vertexlayer.h"
 #include "render/viewport.h"
 #include "scene/meshes.h"
+#include "scene/overlays.h"
 #include "scene/room.h"
 #include "scene/view_options.h"
 
@@ -21,6 +22,7 @@ struct SceneCounts {
   int rectangles = 0, triangles = 0, skippedFaces = 0;
   int untexturedFaces = 0;  // room faces drawn grey: no texture in the file
   int statics = 0, moveables = 0, sprites = 0, missing = 0;
+  int filteredSectors = 0, markerTriangles = 0;  // overlays
 };
 
 // What the scene keeps between rebuilds of one open level.
@@ -30,6 +32,8 @@ struct SceneState {
   QImage sectorMap;               // of the room drawn last
   std::set<int> reportedMissing;  // object ids already told as missing
   SceneCounts counts;             // of the last rebuild
+  // The selected camera, sink or flyby camera, drawn over the room.
+  std::optional<SceneMarker> marker;
 };
 
 // What the status bar and the render summary say of room faces drawn grey

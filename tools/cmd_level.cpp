@@ -50,8 +50,7 @@ std::vector<std::pair<const char*, long long>> SectionCounts(const Ttrlevel& l) 
 nlohmann::ordered_json DamageJson(const DamageReport& report) {
   nlohmann::ordered_json entries = nlohmann::ordered_json::array();
   for (const DamageEntry& e : report.entries) {
-    static const char* const kKinds[] = {"cut", "damaged chunk", "room overlap", "extra bytes"};
-    entries.push_back({{"kind", kKinds[static_cast<int>(e.kind)]},
+    entries.push_back({{"kind", DamageKindName(e.kind)},
                        {"section", e.section},
                        {"unit", e.unit},
                        {"stated", e.stated},

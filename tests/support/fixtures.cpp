@@ -266,6 +266,17 @@ void Sections(Out& o, int code, const Options& opt) {
   for (uint32_t i = 0; i < (code == TR4 ? kTr4Samples : 2); ++i) o.u32(i * 10);
 }
 
+// `count` sample records filling kSampleBytes: each its uncompressed and
+// compressed sizes and that many bytes.
+void Samples(Out& o, uint32_t count) {
+  const uint32_t data = kSampleBytes / count - 8;
+  for (uint32_t i = 0; i < count; ++i) {
+    o.u32(data), o.u32(data);
+    o.pattern(data, static_cast<uint8_t>(0x41 + i));
+  }
+  if (count * (data + 8) != kSampleBytes) throw std::logic_error("fixture: samples do not fill");
+}
+
 }  // namespace
 
 std::string FileName(int code) {
@@ -319,7 +330,7 @@ Bytes MakeLevel(int code, const Options& opt) {
     level.fill(opt.tr4Tail, 0);
     Chunk(o, level.b);
     o.u32(kTr4Samples);
-    o.pattern(kSampleBytes, 0x41);
+    Samples(o, kTr4Samples);
     return o.b;
   }
 
@@ -333,8 +344,8 @@ Bytes MakeLevel(int code, const Options& opt) {
   o.u32(static_cast<uint32_t>(level.size()));
   o.u32(static_cast<uint32_t>(level.size()));
   o.append(level.b);
-  o.u32(2);
-  o.pattern(kSampleBytes, 0x41);
+  o.u32(kTrcSamples);
+  Samples(o, kTrcSamples);
   return o.b;
 }
 

@@ -34,6 +34,9 @@ constexpr int kSectorsZ = 2, kSectorsX = 3;
 constexpr int kItems = 2;
 constexpr int kObjectTextures = 3;
 constexpr uint32_t kTr4Samples = 3;
+constexpr uint32_t kTrcSamples = 2;
+// The sample records after the sample count (TR4, TRC), or the sample data
+// of the TR1 family.
 constexpr int kSampleBytes = 30;
 inline int32_t RoomX(int k) { return 1024 * k; }
 inline int32_t RoomZ(int k) { return 2048 * k; }
