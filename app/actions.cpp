@@ -55,7 +55,7 @@ constexpr std::array<ActionSpec, 38> kActions = {{
     {"&View", "BackgroundcolorDefault1", "Background color - Default",
      "change 3d view background color", "", false, "BackgroundcolorDefault1Click", nullptr, 0},
     {"&View", "N3", "-", "", "", false, "", nullptr, 0},
-    {"&View", "CenterCamera1", "&Center Camera", "Center the camera on the room", "F7", false,
+    {"&View", "CenterCamera1", "&Center Camera", "Center the camera on the room", "F12", false,
      "CenterCamera1Click", nullptr, 0},
     {"&View", "HideRoomsGridbox1", "Hide Rooms Gridbox", "", "", true, "HideRoomsGridbox1Click",
      "&Show Rooms Gridbox", 5},

@@ -47,7 +47,7 @@ QString ControlsText() {
       "\t\tit leads to\n"
       "  F8, double-click in a list\tGo To the selected item, static mesh,\n"
       "\t\tsector (Floor Data page) or room\n"
-      "  Center Camera\tframe the selected room\n"
+      "  F12, Center Camera\tframe the selected room\n"
       "  Ctrl+1 / Ctrl+2 / Ctrl+3\tSelected Room / Neighbours / Whole Level\n"
       "  F7\t\tflip alternate rooms\n"
       "  F9\t\toutline portals\n"

@@ -6,13 +6,13 @@
 //   alpha or mipmaps, no clamp to face rectangles) and as the game draws
 //   (lighting, alpha test, blended pass, mipmapped RGBA pages, clamp);
 // - `render --all-rooms` of the level with the most rooms, room by room, with
-//   the time of each step per room: build, frame with read-back, PNG.
+//   the CPU time of each step per room: build, frame with read-back, PNG.
 #include <benchmark/benchmark.h>
 
 #include <QBuffer>
 #include <QGuiApplication>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 
 #include "level/messages.h"
@@ -23,7 +23,16 @@
 namespace {
 
 using namespace ruvik;
-using Clock = std::chrono::steady_clock;
+// Process CPU time (every thread, llvmpipe's included): the machine's load
+// does not stretch it as it stretches wall time.
+struct Clock {
+  using time_point = double;  // milliseconds
+  static double now() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+  }
+};
 
 struct Found {
   std::string facesFile, roomsFile;
@@ -125,12 +134,10 @@ void AllRoomsOfTheLevelWithMostRooms(benchmark::State& state) {
     return;
   }
   scene.OpenLevel(session, ProgramFolder());
-  const double startup = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const double startup = Clock::now() - start;
   double build = 0, frame = 0, png = 0;
   int64_t rooms = 0;
-  auto ms = [](Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-  };
+  auto ms = [](double a, double b) { return b - a; };
   for (auto _ : state) {
     for (int r = 0; r < session.level.numRooms; ++r) {
       session.SelectRoom(r);
@@ -154,10 +161,10 @@ void AllRoomsOfTheLevelWithMostRooms(benchmark::State& state) {
     }
   }
   state.counters["rooms"] = double(session.level.numRooms);
-  state.counters["startup_ms"] = startup;
-  state.counters["build_ms_per_room"] = build / double(rooms);
-  state.counters["frame_readback_ms_per_room"] = frame / double(rooms);
-  state.counters["png_ms_per_room"] = png / double(rooms);
+  state.counters["startup_cpu_ms"] = startup;
+  state.counters["build_cpu_ms_per_room"] = build / double(rooms);
+  state.counters["frame_readback_cpu_ms_per_room"] = frame / double(rooms);
+  state.counters["png_cpu_ms_per_room"] = png / double(rooms);
 }
 BENCHMARK(AllRoomsOfTheLevelWithMostRooms)->Unit(benchmark::kMillisecond)->Iterations(2);
 

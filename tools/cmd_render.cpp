@@ -176,6 +176,8 @@ void AddRenderCommand(Commands& c) {
   render->add_flag("--textured-room", rq->options.texturedRoom, "Room faces with the helper image");
   render->add_flag("--hide-items", rq->options.hideItems, "No items");
   render->add_flag("--hide-statics", rq->options.hideStaticMesh, "No static meshes");
+  render->add_flag("!--no-lighting", rq->options.lighting,
+                   "Full bright, without the level's vertex lighting");
   render->add_option("--select-item", rq->selectItem, "Combined item index drawn as selected");
   render->add_flag("--whole-level", rq->wholeLevel,
                    "Every room at once (from --camera, or an overview from above at 45 degrees)");

@@ -312,7 +312,7 @@ TEST(WindowView, WheelZoomDefaultBackgroundAndCenterCameraKey) {
   QApplication::sendEvent(view, &wheel);
   EXPECT_GT(camera->zoom, zoom);
   // "Center Camera" from its key puts the zoom back.
-  EXPECT_EQ(w->Action("CenterCamera1")->shortcut(), QKeySequence("F7"));
+  EXPECT_EQ(w->Action("CenterCamera1")->shortcut(), QKeySequence("F12"));  // F6 is "Lighting"
   w->Action("CenterCamera1")->trigger();
   EXPECT_EQ(camera->zoom, 0);
   w->Action("BackgroundcolorWhite1")->trigger();

@@ -6,6 +6,7 @@
 #include "scene/pickname.h"
 #include "scene/room.h"
 #include "tests/scene/draw_fixture.h"
+#include "tests/support/test_util.h"
 
 using namespace ruvik;
 using namespace drawtest;
@@ -148,6 +149,48 @@ TEST(PageMipLevels, TheAtlasKeepsThemThroughARecreatedDevice) {
   atlas.Select(0);
   EXPECT_NE(atlas.CurrentTexture(), first);
   EXPECT_EQ(device.textures[atlas.CurrentTexture()].mipLevels, 6);
+}
+
+}  // namespace
+
+namespace {
+
+// The longest room of the shared levels is drawn over its whole length,
+// inside its own box: no vertex folds back.
+TEST(LongRooms, TheLongestSharedRoomSpansItsSectors) {
+  std::string file;
+  int room = -1, longest = 0;
+  for (const std::string& f : AllRealLevels()) {
+    Ttrlevel level;
+    if (level.Load(f) != 0) continue;
+    for (int r = 0; r < level.numRooms; ++r) {
+      const int n = std::max(level.rooms[r].numXSectors, level.rooms[r].numZSectors);
+      if (level.rooms[r].numVertices > 0 && n > longest) file = f, room = r, longest = n;
+    }
+  }
+  if (room < 0) GTEST_SKIP() << "no shared levels";
+  Ttrlevel level;
+  ASSERT_EQ(level.Load(file), 0);
+  TxGL gl;
+  gl.Clear(-1);
+  gl.LoadIdentity();
+  RoomFrame frame;
+  DrawRoom(gl, level, room, ViewOptions{}, frame);
+  ASSERT_GT(gl.Count(), 0u);
+  float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f;
+  for (size_t i = 0; i < gl.Count(); ++i) {
+    minX = std::min(minX, gl.Record(i).x), maxX = std::max(maxX, gl.Record(i).x);
+    minZ = std::min(minZ, gl.Record(i).z), maxZ = std::max(maxZ, gl.Record(i).z);
+  }
+  const troom& r = level.rooms[room];
+  // Inside the room's sectors (x from -numX/2, z down from +numZ/2) ...
+  EXPECT_GE(minX, float(frame.boxMinX) - 1e-4f) << file << " room " << room;
+  EXPECT_LE(maxX, float(frame.boxMaxX) + 1e-4f);
+  EXPECT_LE(maxZ, float(r.numZSectors) / 2 + 1e-4f);
+  EXPECT_GE(minZ, -float(r.numZSectors) / 2 - 1e-4f);
+  // ... and over all of them but the wall sectors at the ends.
+  EXPECT_GE(maxX - minX, float(r.numXSectors) - 2 - 1e-4f) << file << " room " << room;
+  EXPECT_GE(maxZ - minZ, float(r.numZSectors) - 2 - 1e-4f) << file << " room " << room;
 }
 
 }  // namespace
