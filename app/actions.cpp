@@ -12,7 +12,8 @@
 namespace ruvik {
 
 namespace {
-constexpr std::array<ActionSpec, 38> kActions = {{
+// The end marker (an empty name) closes the table.
+constexpr ActionSpec kActions[] = {
     {"&File", "Open1", "&Open", "Open level to inspect", "Ctrl+O", false, "Open1Click", "&Open", 0},
     {"&File", "OpenRecent1", "Open &Recent", "", "", false, "", nullptr, 0},
     {"&File", "Save1", "&Save", "Save the level to its file", "Ctrl+S", false, "Save1Click",
@@ -87,13 +88,13 @@ constexpr std::array<ActionSpec, 38> kActions = {{
     // Second short-cuts of commands that have two.
     {"", "Redo2", "&Redo", "", "Ctrl+Y", false, "Redo1Click", nullptr, 0},
     {"", "", "", "", "", false, "", nullptr, 0},
-}};
+};
 }  // namespace
 
 std::span<const ActionSpec> WindowActions() {
-  const auto used = std::find_if(kActions.begin(), kActions.end(),
+  const auto used = std::find_if(std::begin(kActions), std::end(kActions),
                                  [](const ActionSpec& s) { return s.name[0] == '\0'; });
-  return {kActions.begin(), used};
+  return {std::begin(kActions), used};
 }
 
 void ActionTable::Build(std::span<const ActionSpec> specs, QObject* receiver, QMenuBar* menuBar,

@@ -53,7 +53,7 @@ void TForm1::GoToCamera(int index, bool flyby) {
 }
 
 void TForm1::ShowMarker(const std::optional<SceneMarker>& marker, int room) {
-  scene.marker = marker;
+  sceneView.State().marker = marker;
   if (room >= 0 && room < levelSession.level.numRooms && room != levelSession.selectedRoom) {
     SelectRoom(room);  // rebuilds the view
   } else {
