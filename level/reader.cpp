@@ -214,7 +214,7 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
   if (!firstError.empty()) throw LevelError(firstError);
   if (file.containerDamaged) {
     DamageEntry e;
-    e.kind = DamageEntry::Kind::kDamagedChunk;
+    e.kind = file.containerOverrun ? DamageEntry::Kind::kOverrun : DamageEntry::Kind::kDamagedChunk;
     e.section = "\"ZLIB\" container";
     e.stated = file.containerStatedSize;
     e.held = file.Size();
