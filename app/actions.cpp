@@ -12,7 +12,7 @@
 namespace ruvik {
 
 namespace {
-constexpr std::array<ActionSpec, 24> kActions = {{
+constexpr std::array<ActionSpec, 29> kActions = {{
     {"&File", "Open1", "&Open", "Open level to inspect", "Ctrl+O", false, "Open1Click", "&Open", 0},
     {"&File", "OpenRecent1", "Open &Recent", "", "", false, "", nullptr, 0},
     {"&File", "Save1", "&Save", "Save the level to its file", "Ctrl+S", false, "Save1Click",
@@ -20,11 +20,17 @@ constexpr std::array<ActionSpec, 24> kActions = {{
     {"&File", "SaveAs1", "&Save As...", "", "Ctrl+Shift+S", false, "SaveAs1Click", nullptr, 0},
     {"&File", "ExportView1", "&Export View as PNG...", "Write the 3D view to a picture", "", false,
      "ExportView1Click", nullptr, 0},
+    {"&File", "ExportRoomGltf1", "Export Room as &glTF...",
+     "Write the selected room with its statics and items as a glTF file", "", false,
+     "ExportRoomGltf1Click", nullptr, 0},
     {"&File", "N1", "-", "", "", false, "", nullptr, 0},
     {"&File", "Exit1", "&Exit", "good bye", "Ctrl+Q", false, "Exit1Click", nullptr, 0},
     {"&Edit", "Undo1", "&Undo", "Undo the last edit", "Ctrl+Z", false, "Undo1Click", nullptr, 0},
     {"&Edit", "Redo1", "&Redo", "Redo the edit undone last", "Ctrl+Shift+Z", false, "Redo1Click",
      nullptr, 0},
+    {"&Edit", "DeleteItem1", "&Delete Item",
+     "Delete the selected item; triggers naming later items are renumbered", "Del", false,
+     "DeleteItem1Click", nullptr, 0},
     {"&View", "HideStaticMesh1", "Hide &Static Mesh", "Show/Hide ornaments", "F2", true,
      "HideStaticMesh1Click", "Hi&de Static Mesh", 4},
     {"&View", "HideItems1", "Hide &Items", "Show/Hide items", "F3", true, "HideItems1Click",
@@ -34,6 +40,8 @@ constexpr std::array<ActionSpec, 24> kActions = {{
     {"&View", "WireframeObjects1", "Wireframe Objects",
      "Show ornaments and items in wireframe mode", "F5", true, "WireframeObjects1Click",
      "W&ireframe Objects", 2},
+    {"&View", "Lighting1", "Lighting", "Shade the 3D view with the level's own lighting", "F6",
+     true, "Lighting1Click", nullptr, 0},
     {"&View", "N2", "-", "", "", false, "", nullptr, 0},
     {"&View", "BackgroundcolorWhite1", "Background color - White",
      "change 3d view background color", "", false, "BackgroundcolorWhite1Click", nullptr, 0},
@@ -41,7 +49,11 @@ constexpr std::array<ActionSpec, 24> kActions = {{
      "change 3d view background color", "", false, "BackgroundcolorBlack1Click", nullptr, 0},
     {"&View", "BackgroundcolorBlue1", "Background color - Blue", "change 3d view background color",
      "", false, "BackgroundcolorBlue1Click", nullptr, 0},
+    {"&View", "BackgroundcolorDefault1", "Background color - Default",
+     "change 3d view background color", "", false, "BackgroundcolorDefault1Click", nullptr, 0},
     {"&View", "N3", "-", "", "", false, "", nullptr, 0},
+    {"&View", "CenterCamera1", "&Center Camera", "Center the camera on the room", "F6", false,
+     "CenterCamera1Click", nullptr, 0},
     {"&View", "HideRoomsGridbox1", "Hide Rooms Gridbox", "", "", true, "HideRoomsGridbox1Click",
      "&Show Rooms Gridbox", 5},
     {"&View", "TexturedRoom1", "Textured Room", "", "", true, "TexturedRoom1Click",
@@ -50,7 +62,6 @@ constexpr std::array<ActionSpec, 24> kActions = {{
      "About1Click", nullptr, 0},
     // Second short-cuts of commands that have two.
     {"", "Redo2", "&Redo", "", "Ctrl+Y", false, "Redo1Click", nullptr, 0},
-    {"", "", "", "", "", false, "", nullptr, 0},
     {"", "", "", "", "", false, "", nullptr, 0},
 }};
 }  // namespace

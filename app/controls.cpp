@@ -52,4 +52,11 @@ void SetLines(QPlainTextEdit* memo, const std::vector<std::string>& lines) {
   memo->setPlainText(text);
 }
 
+void EnableUnless(QWidget* widget, const QString& whyNot) {
+  const char* kOwnHint = "ruvikOwnHint";
+  if (!widget->property(kOwnHint).isValid()) widget->setProperty(kOwnHint, widget->toolTip());
+  widget->setEnabled(whyNot.isEmpty());
+  widget->setToolTip(whyNot.isEmpty() ? widget->property(kOwnHint).toString() : whyNot);
+}
+
 }  // namespace ruvik

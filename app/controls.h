@@ -32,4 +32,8 @@ QSpinBox* MakeSpinEdit(const char* name);
 
 void SetLines(QPlainTextEdit* memo, const std::vector<std::string>& lines);
 
+// Enables the control when `whyNot` is empty; otherwise disables it and makes
+// `whyNot` its tooltip (the control's own hint comes back once enabled).
+void EnableUnless(QWidget* widget, const QString& whyNot);
+
 }  // namespace ruvik

@@ -29,6 +29,10 @@ class QtDialogs : public Dialogs {
     return QFileDialog::getSaveFileName(parent, "Export View as PNG", suggested,
                                         "PNG images (*.png)");
   }
+  QString SaveGltfName(QWidget* parent, const QString& suggested) override {
+    return QFileDialog::getSaveFileName(parent, "Export Room as glTF", suggested,
+                                        "glTF binary files (*.glb)");
+  }
   UnsavedAnswer AskUnsaved(QWidget* parent, const QString& fileName) override {
     const auto answer = QMessageBox::question(
         parent, "RuvikInspect", QString("%1 has unsaved changes. Save them?").arg(fileName),

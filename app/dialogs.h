@@ -18,6 +18,7 @@ class Dialogs {
   virtual QString OpenLevelName(QWidget* parent, const QString& folder) = 0;
   virtual QString SaveLevelName(QWidget* parent, const QString& suggested) = 0;
   virtual QString SaveImageName(QWidget* parent, const QString& suggested) = 0;
+  virtual QString SaveGltfName(QWidget* parent, const QString& suggested) = 0;
   virtual UnsavedAnswer AskUnsaved(QWidget* parent, const QString& fileName) = 0;
   // True when the user agrees to write a level that loaded with damage.
   virtual bool AskWriteDamaged(QWidget* parent, const QString& report) = 0;

@@ -21,11 +21,13 @@
 #include "app/pages.h"
 #include "app/sector_map_box.h"
 #include "app/window_logic.h"
+#include "inspector/navigator.h"
 #include "level/damage.h"
 #include "level/messages.h"
 #include "level/zfile.h"
 #include "render/gl_panel.h"
 #include "render/textures.h"
+#include "scene/gltf_export.h"
 #include "scene/helper_images.h"
 #include "scene/navigation.h"
 
@@ -40,6 +42,16 @@ struct BusyCursor {
 
 constexpr uint32_t kStartBackground = 0x808000;
 }  // namespace
+
+void GaugeProgress::Start() {
+  shown.start();
+  bar->setFormat("%p%");
+}
+
+void GaugeProgress::Done() {
+  bar->setValue(0);
+  bar->setFormat("");  // at rest the gauge says nothing (not "0%")
+}
 
 void GaugeProgress::SetProgress(int percent) {
   // A drawn gauge costs a whole window composition: it is drawn at most ten
@@ -87,6 +99,8 @@ void TForm1::FormCreate(bool openGL) {
     viewport.SetBackgroundColor(kStartBackground);
     glPanel = new GLPanel(viewport, atlas);
     glPanel->setObjectName("GLPanel");
+    // Clicked, it takes the keyboard: Shift with the arrows nudges the item.
+    glPanel->setFocusPolicy(Qt::StrongFocus);
     SetHint(glPanel, "Click sector, Item or static mesh");
     panelLayout->addWidget(glPanel);
     panelLayout->setCurrentWidget(glPanel);
@@ -96,6 +110,7 @@ void TForm1::FormCreate(bool openGL) {
       Panel1MouseDown(e->buttons(), p.x(), p.y());
     });
     GroupBox3->setParent(glPanel);
+    GroupBox3->SetPicture(QImage(GroupBox3->Picture()));  // sized to its new parent
   }
   // The window sees key presses before its controls.
   QApplication::instance()->installEventFilter(this);
@@ -118,6 +133,7 @@ void TForm1::BuildLayout() {
   Gauge1->setRange(0, 100);
   Gauge1->setValue(0);
   Gauge1->setFixedWidth(211);
+  Gauge1->setFormat("");
 
   Panel1 = new QWidget;
   Panel1->setObjectName("Panel1");
@@ -172,13 +188,17 @@ void TForm1::BuildLayout() {
   statusPanel1->setMinimumWidth(50);
   statusBar()->addWidget(statusPanel0, 1);
   statusBar()->addWidget(statusPanel1);
+  // What the view cannot show of the room, and why.
+  statusNote = new QLabel;
+  statusNote->setObjectName("StatusNote");
+  statusBar()->addWidget(statusNote, 2);
   // Progress of loading and of the floor data pass; always in sight.
   statusBar()->addPermanentWidget(Gauge1);
 }
 
 void TForm1::LoadHelperTextures() {
   ruvik::LoadHelperTextures(atlas, programFolder.toStdString());
-  if (levelSession.IsOpen()) BuildTextures(levelSession.level, atlas, 0);
+  if (levelSession.IsOpen()) BuildTexturePages(levelSession.level, atlas, 0);
   RebuildView();
 }
 
@@ -190,6 +210,7 @@ ViewOptions TForm1::Options() const {
   o.wireframeObjects = actions.Action("WireframeObjects1")->isChecked();
   o.hideRoomsGridbox = actions.Action("HideRoomsGridbox1")->isChecked();
   o.texturedRoom = actions.Action("TexturedRoom1")->isChecked();
+  o.lighting = actions.Action("Lighting1")->isChecked();
   return o;
 }
 
@@ -203,11 +224,20 @@ void TForm1::DrawScene() {
   RenderScene(gl, levelSession, Options(), scene, batches, *viewport.Device());
   SetMessageHandler(previous);
   if (!scene.sectorMap.isNull()) GroupBox3->SetPicture(scene.sectorMap);
+  ShowUntexturedFaces(scene.counts.untexturedFaces);
   if (!messages->empty()) {
     QTimer::singleShot(0, this, [messages] {
       for (const std::string& text : *messages) ShowMessage(text);
     });
   }
+}
+
+void TForm1::ShowUntexturedFaces(int faces) {
+  // The note stays until a room without such faces is drawn (hints may write over it).
+  const bool shown = statusPanel0->property("untexturedNote").toBool();
+  if (faces == 0 && !shown) return;
+  statusPanel0->setText(QString::fromStdString(UntexturedFacesNote(faces)));
+  statusPanel0->setProperty("untexturedNote", faces != 0);
 }
 
 void TForm1::UpdateMap() {
@@ -245,43 +275,47 @@ bool TForm1::OpenLevel(const QString& name) {
       status = s.level.Load(file);
     } catch (const std::exception& error) {
       s.level.gauge = nullptr;
-      Gauge1->setValue(0);
-      ShowMessage(QString("Cannot open %1: %2").arg(name, error.what()).toStdString());
+      gauge->Done();
+      ShowError(QString("Cannot open %1: %2").arg(name, error.what()).toStdString());
       return false;
     }
     s.level.gauge = nullptr;
     if (status != 0) {
-      Gauge1->setValue(0);
-      ShowMessage(OpenFailureText(name, status).toStdString());
+      gauge->Done();
+      ShowError(OpenFailureText(name, status).toStdString());
+      // A recent level that is gone leaves the list once it was told.
+      if (status == 1) RemoveRecent(QFileInfo(name).absoluteFilePath());
       return false;
     }
     if (glPanel && glPanel->DeviceReady()) {
       glPanel->makeCurrent();
-      BuildTextures(s.level, atlas, 0);
+      BuildTexturePages(s.level, atlas, 0);
       glPanel->doneCurrent();
     }
     PrepareScene(scene, s.level);
     Gauge1->setValue(0);
+    Gauge1->setFormat("%p%");
     setWindowTitle("PARSING FLOOR DATA...");
     try {
       s.Rebuild((programFolder + "trcatalog.xml").toStdString(), gauge.get());
     } catch (const std::exception& error) {
-      ShowMessage(QString("Error while reading %1: %2").arg(name, error.what()).toStdString());
+      ShowError(QString("Error while reading %1: %2").arg(name, error.what()).toStdString());
     }
-    Gauge1->setValue(0);
+    gauge->Done();
   }
   fileName = name;
   setWindowTitle(CaptionFor(name));
   UpdateEditState();
   AddRecent(QFileInfo(name).absoluteFilePath());
-  rooms->ListBox1->blockSignals(true);
-  rooms->ListBox1->clear();
-  for (const std::string& room : s.roomList) rooms->ListBox1->addItem(QString::fromStdString(room));
-  rooms->ListBox1->blockSignals(false);
+  // Every page shows the new level's state or nothing: no field, sector or
+  // text of the level before stays.
+  rooms->FillRoomList(s);
   statics->FillList(0);
+  floorDataPage->ShowSector({});
+  SetSectorStatus("");
   items->FillLists(s);
-  items->SelectRow(s.itemList.empty() ? -1 : 0);
   SelectRoom(s.roomList.empty() ? -1 : 0);
+  SelectItem(s.itemList.empty() || !s.IsOpen() ? -1 : 0);
   s.findCursor = 1;
   // A level read from a damaged file opens, and says once what it lacks.
   if (!s.level.damage.empty())
@@ -298,11 +332,11 @@ bool TForm1::SaveWithChecks(const QString& target) {
   try {
     BusyCursor busy;
     if (levelSession.Save(target.toStdString()) != 0) {
-      ShowMessage(QString("Nothing to save in %1.").arg(target).toStdString());
+      ShowError(QString("Nothing to save in %1.").arg(target).toStdString());
       return false;
     }
   } catch (const std::exception& error) {
-    ShowMessage(QString("Cannot save %1: %2").arg(target, error.what()).toStdString());
+    ShowError(QString("Cannot save %1: %2").arg(target, error.what()).toStdString());
     return false;
   }
   fileName = target;
@@ -371,7 +405,28 @@ void TForm1::ExportView1Click() {
   const QString name = dialogs->SaveImageName(this, suggested);
   if (name.isEmpty()) return;
   if (!glPanel->grabFramebuffer().save(name, "PNG"))
-    ShowMessage(QString("Cannot write %1.").arg(name).toStdString());
+    ShowError(QString("Cannot write %1.").arg(name).toStdString());
+}
+
+void TForm1::ExportRoomGltf1Click() {
+  const Session& s = levelSession;
+  if (!s.IsOpen() || s.selectedRoom < 0) return;
+  const QString base =
+      fileName.isEmpty() ? QString("level") : QFileInfo(fileName).completeBaseName();
+  const QString name =
+      dialogs->SaveGltfName(this, QString("%1_room%2.glb").arg(base).arg(s.selectedRoom));
+  if (name.isEmpty()) return;
+  // What the view shows: the room, its statics and items unless hidden.
+  const ViewOptions view = Options();
+  ExportOptions options;
+  options.room = s.selectedRoom;
+  options.statics = !view.hideStaticMesh;
+  options.items = !view.hideItems;
+  try {
+    ExportGlb(s, options, name.toStdString());
+  } catch (const std::exception& e) {
+    ShowMessage(QString("Cannot write %1: %2").arg(name, e.what()).toStdString());
+  }
 }
 
 void TForm1::Undo1Click() { ApplyChange(UndoEdit(levelSession)); }
@@ -385,6 +440,12 @@ void TForm1::ApplyChange(const Change& c) {
   if (r & kRefreshItemList) {
     items->FillLists(s);
     items->SelectRow(s.selectedItem);
+  }
+  if (r & (kRefreshItemList | kRefreshStaticList)) rooms->UpdateRoomEntries(s);
+  if ((r & kRefreshFloorData) && s.selectedColumn >= 0) {
+    // The decoded floor data is new: the shown sector's texts and the map follow.
+    floorDataPage->ShowSector(s.SectorFloorData(s.selectedColumn, s.selectedRow));
+    UpdateMap();
   }
   // An undone edit of another room than the one shown shows that room.
   const bool otherRoom = c.room >= 0 && c.room != s.selectedRoom && c.page != EditPage::kItems;
@@ -429,6 +490,11 @@ void TForm1::AddRecent(const QString& path) {
   settings.setValue("recentFiles", AddRecentFile(RecentFiles(), path));
 }
 
+void TForm1::RemoveRecent(const QString& path) {
+  QStringList recent = RecentFiles();
+  if (recent.removeAll(path) > 0) settings.setValue("recentFiles", recent);
+}
+
 void TForm1::RefreshRecentMenu() {
   QMenu* menu = actions.recentMenu;
   menu->clear();
@@ -450,6 +516,7 @@ void TForm1::RestoreSettings() {
   splitter->restoreState(settings.value("window/splitter").toByteArray());
   for (const char* name : kViewOptions)
     actions.Action(name)->setChecked(settings.value(QString("view/") + name, false).toBool());
+  actions.Action("Lighting1")->setChecked(settings.value("view/Lighting1", true).toBool());
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
   rooms->CheckBox1->setChecked(settings.value("view/automatic", true).toBool());
   SetBackground(settings.value("view/background", kStartBackground).toUInt());
@@ -460,6 +527,7 @@ void TForm1::SaveSettings() {
   settings.setValue("window/splitter", splitter->saveState());
   for (const char* name : kViewOptions)
     settings.setValue(QString("view/") + name, actions.Action(name)->isChecked());
+  settings.setValue("view/Lighting1", actions.Action("Lighting1")->isChecked());
   settings.setValue("view/automatic", rooms->CheckBox1->isChecked());
   settings.setValue("view/background", background);
 }
@@ -471,6 +539,7 @@ void TForm1::HideItems1Click() { RebuildView(); }
 void TForm1::WireframeRoom1Click() { RebuildView(); }
 void TForm1::WireframeObjects1Click() { RebuildView(); }
 void TForm1::TexturedRoom1Click() { RebuildView(); }
+void TForm1::Lighting1Click() { RebuildView(); }
 
 void TForm1::HideRoomsGridbox1Click() {
   GroupBox3->setVisible(actions.Action("HideRoomsGridbox1")->isChecked());
@@ -484,6 +553,13 @@ void TForm1::SetBackground(uint32_t colour) {
 void TForm1::BackgroundcolorWhite1Click() { SetBackground(0xFFFFFF); }
 void TForm1::BackgroundcolorBlack1Click() { SetBackground(0x000000); }
 void TForm1::BackgroundcolorBlue1Click() { SetBackground(0xFF0000); }
+void TForm1::BackgroundcolorDefault1Click() { SetBackground(kStartBackground); }
+
+void TForm1::CenterCamera1Click() {
+  if (levelSession.IsOpen()) CenterCamera();
+}
+
+void TForm1::DeleteItem1Click() { items->ButtonDeleteClick(); }
 
 void TForm1::RebuildView() {
   if (glPanel) {
@@ -516,13 +592,23 @@ void TForm1::SelectItem(int item) {
 
 void TForm1::ListBox1Click() {
   Session& s = levelSession;
-  if (!s.IsOpen()) return;
   const int r = rooms->ListBox1->currentRow();
-  if (r < 0 || r >= s.level.numRooms) return;
+  if (!s.IsOpen() || r < 0 || r >= s.level.numRooms) {
+    if (s.IsOpen()) return;
+    // No level (one without rooms): the room's pages show nothing.
+    s.SelectRoom(-1);
+    rooms->ShowRoom(s.level, -1);
+    statics->FillList(0);
+    statusNote->clear();
+    RebuildView();
+    return;
+  }
   s.SelectRoom(r);
   statics->FillList(s.level.rooms[r].numStatics);
   experiments->Fill(s.level.rooms[r]);
   rooms->ShowRoom(s.level, r);
+  statusNote->setText(QString::fromStdString(MissingTexturesNote(s.level, r)));
+  if (items->ThisRoomOnly->isChecked()) items->ApplyFilter();
   RebuildView();
   if (rooms->CheckBox1->isChecked()) CenterCamera();
 }
@@ -534,6 +620,12 @@ void TForm1::ShowSector(int column, int row) {
   s.selectedColumn = column;
   s.selectedRow = row;
   UpdateMap();
+  // A long room's map scrolls: the selected cell comes into sight.
+  if (s.selectedRoom >= 0) {
+    const int numZ = s.level.rooms[s.selectedRoom].numZSectors;
+    GroupBox3->EnsureVisible(1 + kSectorPitch * (column - 1) + 6,
+                             1 + kSectorPitch * (numZ - row) + 6);
+  }
   SetSectorStatus(SectorStatus(column, row));
   floorDataPage->ShowSector(s.SectorFloorData(column, row));
 }
@@ -545,6 +637,16 @@ void TForm1::ShowFoundSector(const SearchResult& result) {
   }
   SelectRoom(result.room);
   ShowSector(result.column, result.row);
+  // The search jumps to what it found: the floor data of the sector, marked
+  // on the map (which is shown) and in the view.
+  PageControl1->setCurrentWidget(floorDataPage);
+  ShowMap();
+  RebuildView();
+}
+
+void TForm1::ShowMap() {
+  QAction* map = actions.Action("HideRoomsGridbox1");
+  if (!map->isChecked()) map->trigger();
 }
 
 PickName TForm1::PickAt(int x, int y) const {
@@ -601,6 +703,12 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     case Qt::Key_Down:
       code = kKeyDown;
       break;
+    case Qt::Key_PageUp:
+      code = kKeyPageUp;
+      break;
+    case Qt::Key_PageDown:
+      code = kKeyPageDown;
+      break;
     default:
       break;
   }
@@ -613,8 +721,9 @@ bool TForm1::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() == QEvent::KeyPress && watched->isWidgetType() &&
-      static_cast<QWidget*>(watched)->window() == this) {
+  // The nudge keys belong to the 3D view: in a spin box or a list, Shift with
+  // an arrow keeps its own meaning.
+  if (e->type() == QEvent::KeyPress && glPanel && watched == glPanel) {
     const auto* key = static_cast<QKeyEvent*>(e);
     // A moved item takes the key: the list under the focus must not move too.
     if (FormKeyDown(key->key(), key->modifiers())) return true;

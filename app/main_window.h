@@ -38,8 +38,10 @@ class GaugeProgress : public LevelProgress {
  public:
   explicit GaugeProgress(QProgressBar* progressBar) : bar(progressBar) {}
   void SetProgress(int percent) override;
-  // A new long step begins.
-  void Start() { shown.start(); }
+  // A new long step begins: the gauge shows its percentage.
+  void Start();
+  // The step ended: the gauge is empty and says nothing.
+  void Done();
 
  private:
   QProgressBar* bar;
@@ -89,6 +91,7 @@ class TForm1 : public QMainWindow {
   PickName PickAt(int x, int y) const;
   // Draws the sector map of the selected room again.
   void UpdateMap();
+  void ShowUntexturedFaces(int faces);
   // The view options as the View menu holds them.
   ViewOptions Options() const;
   const SceneState& Scene() const { return scene; }
@@ -113,6 +116,7 @@ class TForm1 : public QMainWindow {
   QProgressBar* Gauge1;
   QLabel* statusPanel0;
   QLabel* statusPanel1;
+  QLabel* statusNote;
   QSplitter* splitter;
 
  public slots:
@@ -120,6 +124,7 @@ class TForm1 : public QMainWindow {
   void Save1Click();
   void SaveAs1Click();
   void ExportView1Click();
+  void ExportRoomGltf1Click();
   void Exit1Click();
   void About1Click();
   void Undo1Click();
@@ -130,13 +135,19 @@ class TForm1 : public QMainWindow {
   void WireframeObjects1Click();
   void HideRoomsGridbox1Click();
   void TexturedRoom1Click();
+  void Lighting1Click();
   void BackgroundcolorWhite1Click();
   void BackgroundcolorBlack1Click();
   void BackgroundcolorBlue1Click();
+  void BackgroundcolorDefault1Click();
+  void CenterCamera1Click();
+  void DeleteItem1Click();
   void ListBox1Click();
   void Panel1MouseDown(Qt::MouseButtons buttons, int x, int y);
   void Image1MouseDown(Qt::MouseButtons buttons, int x, int y);
-  // Shift with an arrow key nudges the selected item; true when it moved.
+  // Shift with an arrow key (Page Up / Page Down: up and down) nudges the
+  // selected item; true when it moved. The window passes it the keys of the
+  // 3D view only.
   bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
  protected:
@@ -153,6 +164,9 @@ class TForm1 : public QMainWindow {
   void DrawScene();
   void RefreshRecentMenu();
   void AddRecent(const QString& path);
+  void RemoveRecent(const QString& path);
+  // Shows the sector map box (the "Hide Rooms Gridbox" check).
+  void ShowMap();
   void SetBackground(uint32_t colour);
   void RestoreSettings();
   void SaveSettings();

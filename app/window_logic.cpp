@@ -47,4 +47,17 @@ QString OpenFailureText(const QString& fileName, int status) {
   }
 }
 
+const char kNoDesktopMessage[] =
+    "ruvikinspect needs a desktop session (an X11 or Wayland display); without one, start it "
+    "under a virtual display: xvfb-run -a ruvikinspect [LEVEL]";
+
+bool HasDesktop(const char* platform, const char* display, const char* wayland) {
+  auto set = [](const char* v) { return v && *v; };
+  const QString name = set(platform) ? QString(platform) : QString();
+  if (!name.isEmpty() && !name.startsWith("xcb") && !name.startsWith("wayland")) return true;
+  if (name.startsWith("xcb")) return set(display);
+  if (name.startsWith("wayland")) return set(wayland);
+  return set(display) || set(wayland);
+}
+
 }  // namespace ruvik

@@ -39,4 +39,12 @@ QString CaptionFor(const QString& fileName);
 // Text of the reason a level did not open, for a load status 1 or 2.
 QString OpenFailureText(const QString& fileName, int status);
 
+// Whether the window can be shown, from the environment's QT_QPA_PLATFORM,
+// DISPLAY and WAYLAND_DISPLAY (null or empty when unset): a platform that
+// needs no display (offscreen, minimal, ...) always can; X11 needs DISPLAY,
+// Wayland WAYLAND_DISPLAY, and the default either of them.
+bool HasDesktop(const char* platform, const char* display, const char* waylandDisplay);
+// The one line the program prints when it cannot be shown.
+extern const char kNoDesktopMessage[];
+
 }  // namespace ruvik

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "inspector/floordata.h"
+#include "inspector/relations.h"
 
 namespace {
 
@@ -111,6 +112,55 @@ void AllSectorTexts(benchmark::State& state) {
   state.counters["sectors"] = double(sectors);
 }
 BENCHMARK(AllSectorTexts)->Unit(benchmark::kMillisecond);
+
+// The relation index of the largest level, built from its decode; compare
+// with DecodeLargestReal (the index must cost at most a fifth of it more).
+void BuildRelationsLargestReal(benchmark::State& state) {
+  const Ttrlevel* level = LargestReal(state);
+  if (!level) return;
+  const ruvik::FloorData fd = ruvik::DecodeFloorData(*level);
+  size_t triggers = 0, bytes = 0;
+  for (auto _ : state) {
+    const ruvik::RelationIndex index = ruvik::BuildRelations(*level, fd);
+    triggers = index.triggers.size();
+    bytes = index.MemoryBytes();
+    benchmark::DoNotOptimize(index);
+  }
+  state.counters["triggers"] = double(triggers);
+  state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BuildRelationsLargestReal)->Unit(benchmark::kMicrosecond);
+
+// Decode and index together, as opening a level does.
+void DecodeAndRelationsLargestReal(benchmark::State& state) {
+  const Ttrlevel* level = LargestReal(state);
+  if (!level) return;
+  for (auto _ : state) {
+    const ruvik::FloorData fd = ruvik::DecodeFloorData(*level);
+    benchmark::DoNotOptimize(ruvik::BuildRelations(*level, fd));
+  }
+}
+BENCHMARK(DecodeAndRelationsLargestReal)->Unit(benchmark::kMicrosecond);
+
+// One "Triggered by" lookup: the references naming an item, as the items
+// page lists them; the items are visited in turn.
+void TriggeredByLookup(benchmark::State& state) {
+  const Ttrlevel* level = LargestReal(state);
+  if (!level) return;
+  const ruvik::FloorData fd = ruvik::DecodeFloorData(*level);
+  const ruvik::RelationIndex index = ruvik::BuildRelations(*level, fd);
+  const int items = std::max(1, std::min<int>(level->numItems, 1024));
+  int item = 0;
+  size_t found = 0;
+  for (auto _ : state) {
+    const auto refs = ruvik::ItemReferences(index, item);
+    found += refs.size();
+    benchmark::DoNotOptimize(refs);
+    item = item + 1 == items ? 0 : item + 1;
+  }
+  state.counters["refs_per_lookup"] = double(found) / double(state.iterations());
+}
+BENCHMARK(TriggeredByLookup)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 

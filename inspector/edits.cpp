@@ -2,10 +2,15 @@
 
 #include <utility>
 
+#include "inspector/exact_edits.h"
+
 namespace ruvik {
 
-const char kRoomStaticsFull[] =
-    "This room already holds 50 static meshes, the most a room can hold: no copy was made.";
+std::string RoomStaticsFullMessage(int count) {
+  return "This room already holds " + std::to_string(count) +
+         " static meshes; a room holds at most " + std::to_string(kMaxRoomStatics) +
+         ": no copy was made.";
+}
 
 namespace {
 
@@ -102,7 +107,11 @@ Change ChangeItemId(Session& s, int i, int32_t value) {
 }
 
 Change ChangeItemOcb(Session& s, int i, int32_t value) {
-  if (s.level.LevelVersion <= kTR3) return {};
+  if (s.level.LevelVersion <= kTR3) {
+    Change c;
+    if (IsItem(s, i)) c.message = ItemFieldMissing(s.level, i, ItemField::kOcb);
+    return c;
+  }
   const uint16_t word = static_cast<uint16_t>(value);
   Change c =
       EditItem(s, i, "Change OCB", kRefreshOcbLabel, kRefreshItemInfo, [&](Item1&, Item2& b) {
@@ -281,7 +290,7 @@ Change DuplicateStatic(Session& s, int r, int k) {
     c.page = EditPage::kStaticMeshes;
     c.room = r;
     c.staticIndex = k;
-    c.message = kRoomStaticsFull;
+    c.message = RoomStaticsFullMessage(room.numStatics);
     return c;
   }
   Edit e = NewEdit("Duplicate Static", EditPage::kStaticMeshes,
@@ -317,6 +326,11 @@ Change SetRoomFlag(Session& s, int r, uint8_t bit, bool on) {
 
 Change SetWeather(Session& s, uint16_t weather) {
   if (!s.IsOpen()) return {};
+  if (std::string why = WeatherMissing(s.level); !why.empty()) {
+    Change c;
+    c.message = why;
+    return c;
+  }
   Edit e = NewEdit("Weather", EditPage::kRooms, kRefreshWeather);
   e.before = {CaptureWeather(s.level)};
   Restore(s.level, WeatherSlot{weather});

@@ -12,6 +12,9 @@
 // view. Undo and redo return the same kind of Change, naming the page, room,
 // item and static they touched; the session's lists are already rebuilt and
 // a selection that no longer exists is cleared.
+//
+// Exact values (level units, degrees), OCB, intensity, item flags and
+// deleting an item are in inspector/exact_edits.h.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +34,8 @@ namespace ruvik {
 // item's room, rebuilds the item lists and leaves no item selected.
 Change ChangeItemId(Session& session, int item, int32_t value);
 // "Change OCB": fourth and fifth game only, the OCB word of `items2` = low 16
-// bits of `value`; `Change::label` is "OCB:" with the word unsigned.
+// bits of `value`; `Change::label` is "OCB:" with the word unsigned. In the
+// first three games nothing changes and `Change::message` says why.
 Change ChangeItemOcb(Session& session, int item, int32_t value);
 // "Rotate": the angle's high byte grows by 32 (45 degrees) in both forms.
 Change RotateItem(Session& session, int item);
@@ -69,9 +73,10 @@ Change ChangeStaticZ(Session& session, int room, int k, int32_t value);
 // "Rotate": the rotation grows by 8192 (45 degrees), wrapping.
 Change RotateStatic(Session& session, int room, int k);
 // "Duplicate": appends a copy of static k in both forms. A room holds at most
-// kMaxRoomStatics; then nothing changes and `Change::message` says why.
+// kMaxRoomStatics; then nothing changes and `Change::message` says why
+// (RoomStaticsFullMessage of the room's count; a damaged level may hold more).
 constexpr int kMaxRoomStatics = 50;
-extern const char kRoomStaticsFull[];
+std::string RoomStaticsFullMessage(int count);
 Change DuplicateStatic(Session& session, int room, int k);
 
 // ---- room flags and weather (page "Rooms") ----
@@ -84,8 +89,9 @@ enum : uint8_t {
 };
 // Sets or clears one bit of the low byte of the room's flags.
 Change SetRoomFlag(Session& session, int room, uint8_t bit, bool on);
-// The weather word: 0 "Normal", 1 "Raining", 2 "Snowing". Changed for every
-// game; only a fifth-game file stores it.
+// The weather word: 0 "Normal", 1 "Raining", 2 "Snowing". Only a fifth-game
+// file stores it: for the other games nothing changes and `Change::message`
+// says why (WeatherMissing).
 Change SetWeather(Session& session, uint16_t weather);
 
 // ---- hidden page "TRC_Unknowns/Rooms" ----

@@ -35,6 +35,10 @@ bool Same(const RoomFlagsSlot& a, const RoomFlagsSlot& b) {
   return a.room == b.room && a.flags == b.flags;
 }
 bool Same(const WeatherSlot& a, const WeatherSlot& b) { return a.word == b.word; }
+bool Same(const AiObjectCountSlot& a, const AiObjectCountSlot& b) { return a.count == b.count; }
+bool Same(const FloorWordsSlot& a, const FloorWordsSlot& b) {
+  return a.indices == b.indices && a.words == b.words;
+}
 bool Same(const TrcRoomFieldSlot& a, const TrcRoomFieldSlot& b) {
   return a.room == b.room && a.line == b.line && a.value == b.value;
 }
@@ -55,6 +59,8 @@ bool SamePlace(const LevelSlot& a, const LevelSlot& b) {
           return x.room == y.room;
         } else if constexpr (std::is_same_v<T, TrcRoomFieldSlot>) {
           return x.room == y.room && x.line == y.line;
+        } else if constexpr (std::is_same_v<T, FloorWordsSlot>) {
+          return x.indices == y.indices;
         } else {
           return true;
         }
@@ -240,6 +246,13 @@ void Restore(Ttrlevel& l, const LevelSlot& slot) {
           l.trcHeader[3] = static_cast<uint8_t>(s.word >> 8);
         } else if constexpr (std::is_same_v<T, TrcRoomFieldSlot>) {
           if (troom* room = RoomAt(l, s.room)) WriteTrcRoomField(*room, s.line, s.value);
+        } else if constexpr (std::is_same_v<T, AiObjectCountSlot>) {
+          if (l.LevelVersion > kTR3) l.SetAiObjectCount(s.count);
+        } else if constexpr (std::is_same_v<T, FloorWordsSlot>) {
+          const size_t n = std::min(s.indices.size(), s.words.size());
+          for (size_t k = 0; k < n; ++k) {
+            if (s.indices[k] < l.floorData.size()) l.floorData[s.indices[k]] = s.words[k];
+          }
         }
       },
       slot);
@@ -272,6 +285,7 @@ bool EditHistory::Record(Edit edit, bool merge) {
 Change EditHistory::Apply(Session& s, const Edit& edit, const std::vector<LevelSlot>& slots) {
   const int placedBefore = PlacedItemCount(s.level);
   for (const LevelSlot& slot : slots) Restore(s.level, slot);
+  if (edit.refresh & kRefreshFloorData) s.FloorDataChanged();
   if (edit.refresh & kRefreshItemList) s.RebuildItemLists();
   // A new item count moves the AI objects' combined indices: the selection
   // follows its entry, and an item that is gone is no longer selected.

@@ -31,6 +31,8 @@ enum Refresh : uint32_t {
   kRefreshWeather = 1u << 8,        // the weather radio buttons
   kRefreshTrcRoomLines = 1u << 9,   // the lines of the hidden room header page
   kRefreshOcbLabel = 1u << 10,      // the "OCB:" label, from `Change::label`
+  kRefreshFloorData = 1u << 11,     // the floor data changed: the session has decoded it again;
+                                    // the sector map and the "Floor Data" page follow
 };
 
 // The page an edit belongs to.
@@ -63,6 +65,13 @@ struct AiObjectSlot {
 struct ItemCountSlot {  // sizes both item forms; records beyond it are dropped
   int32_t count = 0;
 };
+struct AiObjectCountSlot {  // sizes the AI objects (fourth and fifth game)
+  int32_t count = 0;
+};
+struct FloorWordsSlot {  // words of the floor data, each at its index
+  std::vector<uint32_t> indices;
+  std::vector<uint16_t> words;
+};
 struct StaticSlot {  // both forms of one static mesh of a room
   int32_t room = 0, index = 0;
   RoomStatic18 a{};
@@ -83,8 +92,9 @@ struct TrcRoomFieldSlot {  // one line of the hidden room header page
   int32_t room = 0, line = 0;
   uint32_t value = 0;
 };
-using LevelSlot = std::variant<ItemSlot, AiObjectSlot, ItemCountSlot, StaticSlot, StaticCountSlot,
-                               RoomFlagsSlot, WeatherSlot, TrcRoomFieldSlot>;
+using LevelSlot =
+    std::variant<ItemSlot, AiObjectSlot, ItemCountSlot, StaticSlot, StaticCountSlot, RoomFlagsSlot,
+                 WeatherSlot, TrcRoomFieldSlot, AiObjectCountSlot, FloorWordsSlot>;
 
 bool operator==(const LevelSlot& a, const LevelSlot& b);
 

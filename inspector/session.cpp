@@ -1,5 +1,7 @@
 #include "inspector/session.h"
 
+#include <algorithm>
+
 namespace ruvik {
 
 const char* const kTriggerTypeChoices[14] = {"ANY",
@@ -65,6 +67,7 @@ void Session::Rebuild(const std::string& catalogFile, LevelProgress* gauge) {
     moveableList.push_back(CatalogName(catalog, level.moveables[i].objectId));
 
   floorData = DecodeFloorData(level, gauge);
+  relations = BuildRelations(level, floorData);
 
   roomList.clear();
   for (int n = 0; n < level.numRooms; ++n) roomList.push_back("Room #" + std::to_string(n));
@@ -97,6 +100,8 @@ void Session::RebuildItemLists() {
     itemList.push_back(CatalogName(catalog, objectId) + ".-" + std::to_string(i));
   }
 }
+
+void Session::FloorDataChanged() { floorData = DecodeFloorData(level); }
 
 void Session::SelectRoom(int room) {
   selectedRoom = room >= 0 && room < level.numRooms ? room : -1;
@@ -163,17 +168,16 @@ SearchResult Session::FindNextItem(int m, int a) {
 SearchResult Session::FindItemTrigger(int t) {
   SearchResult result;
   if (!IsOpen()) return result;
-  const auto& entries = floorData.floorDataEntries;
-  for (size_t e = std::max(findCursor, 0); e < entries.size(); ++e) {
-    for (const ttrigger_list& f : entries[e].functions) {
-      if (f.code != kFdTrigger) continue;
-      for (const TriggerCommand& c : f.trigger.commands) {
-        if ((c.code == kCmdItem || c.code == kCmdLookAtItem) && c.operand == t) {
-          findCursor = static_cast<int>(e);
-          return ShowFoundSector(static_cast<int>(e));
-        }
-      }
-    }
+  // The index lists the commands naming t in trigger order, so in entry order.
+  const auto commands = relations.ItemCommands(t);
+  const uint32_t from = uint32_t(std::max(findCursor, 0));
+  const auto hit = std::lower_bound(
+      commands.begin(), commands.end(), from,
+      [this](const CommandRef& c, uint32_t e) { return relations.triggers[c.trigger].entry < e; });
+  if (hit != commands.end()) {
+    const int e = static_cast<int>(relations.triggers[hit->trigger].entry);
+    findCursor = e;
+    return ShowFoundSector(e);
   }
   result.message = kNoMoreTriggers;
   return result;
@@ -193,17 +197,15 @@ SearchResult Session::FindCommand(int typeChoice, int commandChoice) {
   int typeLow, typeHigh, commandLow, commandHigh;
   range(typeChoice, typeLow, typeHigh);
   range(commandChoice, commandLow, commandHigh);
-  const auto& entries = floorData.floorDataEntries;
-  for (size_t e = std::max(findCursor, 0); e < entries.size(); ++e) {
-    for (const ttrigger_list& f : entries[e].functions) {
-      if (f.code != kFdTrigger) continue;
-      const int type = f.trigger.triggerType;
-      if (type < typeLow || type > typeHigh) continue;
-      for (const TriggerCommand& c : f.trigger.commands) {
-        if (c.code >= commandLow && c.code <= commandHigh) {
-          findCursor = static_cast<int>(e);
-          return ShowFoundSector(static_cast<int>(e));
-        }
+  for (size_t t = relations.FirstTriggerFrom(findCursor); t < relations.triggers.size(); ++t) {
+    const tfdlist& trigger = relations.Function(floorData, uint32_t(t)).trigger;
+    const int type = trigger.triggerType;
+    if (type < typeLow || type > typeHigh) continue;
+    for (const TriggerCommand& c : trigger.commands) {
+      if (c.code >= commandLow && c.code <= commandHigh) {
+        const int e = static_cast<int>(relations.triggers[t].entry);
+        findCursor = e;
+        return ShowFoundSector(e);
       }
     }
   }
@@ -218,9 +220,28 @@ SearchResult Session::ShowFoundSector(int e) {
     result.message = kNotApplied;
     return result;
   }
+  // The index holds the sectors of every trigger's list, in the order the
+  // rooms and their sectors are stored: the first one is the one shown.
+  const size_t t = relations.FirstTriggerFrom(e);
+  if (t < relations.triggers.size() && relations.triggers[t].entry == uint32_t(e) &&
+      relations.triggers[t].sectorCount > 0) {
+    const SectorRef s = relations.Sectors(uint32_t(t))[0];
+    SelectRoom(s.room);
+    selectedColumn = s.column;
+    selectedRow = s.row;
+    result.found = true;
+    result.room = s.room;
+    result.column = s.column;
+    result.row = s.row;
+    result.sector = ShowSectorFloorData(level, floorData, catalog, s.room, s.column, s.row);
+    return result;
+  }
+  if (t < relations.triggers.size() && relations.triggers[t].entry == uint32_t(e)) {
+    result.message = kNotApplied;  // a trigger no sector uses
+    return result;
+  }
+  // A list without a trigger: look for a sector pointing at it.
   const uint16_t start = floorData.floorDataEntries[e].start;
-  // A list that starts beyond 16 bits shares its `start` with another one;
-  // no sector can point at it.
   const auto& index = floorData.entryOfFloorIndex;
   const bool reachable = start >= index.size() || index[start] == e;
   for (int r = 0; reachable && r < level.numRooms; ++r) {

@@ -9,6 +9,8 @@
 
 #include "inspector/floordata.h"
 #include "inspector/history.h"
+#include "inspector/relations.h"
+#include "inspector/sector_filters.h"
 #include "inspector/texts.h"
 #include "level/catalog.h"
 #include "level/trlevel.h"
@@ -42,6 +44,8 @@ class Session {
   ObjectCatalog catalog{};
   CatalogStatus catalogStatus;
   FloorData floorData;
+  // What the triggers of `floorData` name, and the sectors that use them.
+  RelationIndex relations;
   std::vector<titems_rec> roomItemLists;
   std::vector<std::string> roomList;      // "Room #n"
   std::vector<std::string> itemList;      // "<name>.-<combined index>"
@@ -52,6 +56,8 @@ class Session {
   int selectedStatic = -1;
   int selectedColumn = -1, selectedRow = -1;
   int findCursor = 1;
+  // The sector filters the map and the 3D view tint (kept across levels).
+  SectorFilters sectorFilters;
   // Edits made since the level was opened, and whether it was saved since.
   EditHistory history;
 
@@ -69,6 +75,9 @@ class Session {
   void Rebuild(const std::string& catalogFile, LevelProgress* gauge = nullptr);
   // Refills the item list and `roomItemLists` from the items as they are.
   void RebuildItemLists();
+  // Decodes the floor data again (and everything built from it) after an
+  // edit changed its words.
+  void FloorDataChanged();
   // Writes the level to `fileName` (the level's `Save`); a written level is
   // no longer modified. FileError and ZlibError propagate.
   uint8_t Save(const std::string& fileName);

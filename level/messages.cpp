@@ -10,7 +10,23 @@ MessageHandler& CurrentHandler() {
   static MessageHandler handler;
   return handler;
 }
+MessageHandler& CurrentErrorHandler() {
+  static MessageHandler handler;
+  return handler;
+}
 }  // namespace
+
+MessageHandler SetErrorHandler(MessageHandler handler) {
+  return std::exchange(CurrentErrorHandler(), std::move(handler));
+}
+
+void ShowError(const std::string& text) {
+  if (CurrentErrorHandler()) {
+    CurrentErrorHandler()(text);
+  } else {
+    ShowMessage(text);
+  }
+}
 
 MessageHandler SetMessageHandler(MessageHandler handler) {
   return std::exchange(CurrentHandler(), std::move(handler));

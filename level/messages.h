@@ -14,4 +14,10 @@ using MessageHandler = std::function<void(const std::string&)>;
 MessageHandler SetMessageHandler(MessageHandler handler);
 void ShowMessage(const std::string& text);
 
+// Failures (a file that does not open or save) go to the error handler when
+// one is installed (the program shows them with an error icon), otherwise
+// to the message handler like any message.
+MessageHandler SetErrorHandler(MessageHandler handler);
+void ShowError(const std::string& text);
+
 }  // namespace ruvik

@@ -1,7 +1,8 @@
 // The graphics device the view draws through: the operations the viewport,
 // the vertex layer and the texture atlas need, with their meaning fixed
 // (24-byte vertices of position, 0xAARRGGBB diffuse and one texture pair;
-// texture modulated by the diffuse colour; solid or wireframe fill; faces
+// texture modulated by the diffuse colour; see-through texels (alpha below
+// one half) not drawn; opaque or blended drawing; solid or wireframe fill; faces
 // wound counter-clockwise on screen culled; depth test; linear filtering;
 // left-handed row-vector matrices with depth 0..1). An OpenGL
 // implementation serves the window and a recording one serves the tests.
@@ -66,6 +67,13 @@ class RenderDevice {
   virtual bool UploadTexture(TextureHandle texture, const void* pixels) = 0;
   virtual void ReleaseTexture(TextureHandle texture) = 0;
   virtual void BindTexture(TextureHandle texture) = 0;  // 0: untextured
+  // Mip levels 1..maxLevel made from the uploaded level 0 and sampled
+  // trilinearly (0: level 0 only, linear).
+  virtual void SetMipLevels(TextureHandle texture, int maxLevel) = 0;
+  // Blended drawing: colour added to what is there, weighted by its alpha,
+  // depth tested but not written. Texels with alpha below one half are never
+  // drawn, blended or not.
+  virtual void SetBlending(bool on) = 0;
 };
 
 // Keeps every call, and the content of buffers and textures, for tests.
@@ -95,6 +103,8 @@ class RecordingDevice : public RenderDevice {
   bool UploadTexture(TextureHandle texture, const void* pixels) override;
   void ReleaseTexture(TextureHandle texture) override;
   void BindTexture(TextureHandle texture) override;
+  void SetMipLevels(TextureHandle texture, int maxLevel) override;
+  void SetBlending(bool on) override;
 
   // Names of the calls in order, for comparing sequences.
   std::vector<std::string> Ops() const;
@@ -107,6 +117,7 @@ class RecordingDevice : public RenderDevice {
     TextureFormat format = TextureFormat::R5G6B5;
     std::vector<uint8_t> pixels;
     bool live = false;
+    int mipLevels = 0;
   };
   std::vector<Texture> textures{{}};
   Matrix transforms[3] = {Identity(), Identity(), Identity()};

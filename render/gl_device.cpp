@@ -1,20 +1,14 @@
 #include "render/gl_device.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLVersionFunctionsFactory>
+#include <epoxy/egl.h>
+#include <epoxy/gl.h>
+#include <epoxy/glx.h>
+
+#include <algorithm>
 
 namespace ruvik {
 
 namespace {
-
-QSurfaceFormat Format33() {
-  QSurfaceFormat f;
-  f.setVersion(3, 3);
-  f.setProfile(QSurfaceFormat::CoreProfile);
-  f.setDepthBufferSize(24);
-  return f;
-}
 
 const char* kVertexShader = R"(#version 330 core
 layout(location = 0) in vec3 position;
@@ -23,156 +17,187 @@ layout(location = 2) in vec2 uv;
 uniform mat4 world;
 uniform mat4 view;
 uniform mat4 projection;
-out vec4 vColour;
-out vec2 vUv;
+out vec4 gColour;
+out vec2 gUv;
 void main() {
   // Row-vector matrices arrive transposed, so column-vector order applies.
   vec4 p = projection * view * world * vec4(position, 1.0);
   p.z = p.z * 2.0 - p.w;  // depth 0..1 to OpenGL's -1..1
   gl_Position = p;
-  vColour = colour;
-  vUv = uv;
+  gColour = colour;
+  gUv = uv;
+}
+)";
+
+// Each triangle carries the box of its texture coordinates: the rectangle of
+// the page its texture occupies, which filtering must not leave.
+const char* kGeometryShader = R"(#version 330 core
+layout(triangles) in;
+layout(triangle_strip, max_vertices = 3) out;
+in vec4 gColour[];
+in vec2 gUv[];
+out vec4 vColour;
+out vec2 vUv;
+flat out vec4 vBounds;
+void main() {
+  vec2 lo = min(min(gUv[0], gUv[1]), gUv[2]);
+  vec2 hi = max(max(gUv[0], gUv[1]), gUv[2]);
+  for (int i = 0; i < 3; ++i) {
+    gl_Position = gl_in[i].gl_Position;
+    vColour = gColour[i];
+    vUv = gUv[i];
+    vBounds = vec4(lo, hi);
+    EmitVertex();
+  }
+  EndPrimitive();
 }
 )";
 
 const char* kFragmentShader = R"(#version 330 core
 in vec4 vColour;
 in vec2 vUv;
+flat in vec4 vBounds;
 uniform sampler2D page;
 uniform bool textured;
+uniform bool blended;
+uniform int mipLevels;
 out vec4 colour;
 void main() {
   vec4 c = vColour;
-  if (textured) c *= texture(page, vUv);  // the texture modulated by the diffuse colour
-  colour = vec4(c.rgb, 1.0);
+  if (textured) {
+    // Packed textures share a page: the sample stays far enough inside the
+    // face's own rectangle that no filtered texel of the mip level in use
+    // reaches a neighbour.
+    vec2 size = vec2(textureSize(page, 0));
+    vec2 dx = dFdx(vUv), dy = dFdy(vUv);
+    float rho = max(length(dx * size), length(dy * size));
+    float level = clamp(ceil(log2(max(rho, 1e-6)) + 0.05), 0.0, float(mipLevels));
+    vec2 margin = min(vec2(0.5 * exp2(level)) / size, (vBounds.zw - vBounds.xy) * 0.5);
+    vec2 uv = clamp(vUv, vBounds.xy + margin, vBounds.zw - margin);
+    vec4 texel = textureGrad(page, uv, dx, dy);
+    if (texel.a < 0.5) discard;  // see-through texels are not drawn
+    c *= texel;  // the texture modulated by the diffuse colour
+  }
+  colour = vec4(c.rgb, blended ? c.a : 1.0);
 }
 )";
 
 }  // namespace
 
-bool CreateDirect3D() {
-  QOpenGLContext context;
-  context.setFormat(Format33());
-  if (!context.create()) return false;
-  const QSurfaceFormat f = context.format();
-  if (f.majorVersion() < 3 || (f.majorVersion() == 3 && f.minorVersion() < 3)) return false;
-  QOffscreenSurface surface;
-  surface.setFormat(context.format());
-  surface.create();
-  if (!context.makeCurrent(&surface)) return false;
-  context.doneCurrent();
-  return true;
-}
-
 bool GLDevice::Initialize() {
-  QOpenGLContext* context = QOpenGLContext::currentContext();
-  if (!context) return false;
-  gl = QOpenGLVersionFunctionsFactory::get<QOpenGLFunctions_3_3_Core>(context);
-  if (!gl || !gl->initializeOpenGLFunctions()) return false;
+  // GL functions come from the current context, made by EGL or by the window
+  // system (GLX): one of them must have one.
+  const bool eglCurrent = epoxy_has_egl() && eglGetCurrentContext() != EGL_NO_CONTEXT;
+  const bool glxCurrent = !eglCurrent && glXGetCurrentContext() != nullptr;
+  if (!eglCurrent && !glxCurrent) return false;
+  if (epoxy_gl_version() < 33) return false;
   auto compile = [&](GLenum kind, const char* source) {
-    const GLuint s = gl->glCreateShader(kind);
-    gl->glShaderSource(s, 1, &source, nullptr);
-    gl->glCompileShader(s);
+    const GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
     GLint ok = 0;
-    gl->glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
     return ok ? s : 0u;
   };
   const GLuint vs = compile(GL_VERTEX_SHADER, kVertexShader),
+               gs = compile(GL_GEOMETRY_SHADER, kGeometryShader),
                fs = compile(GL_FRAGMENT_SHADER, kFragmentShader);
-  if (!vs || !fs) return false;
-  program = gl->glCreateProgram();
-  gl->glAttachShader(program, vs);
-  gl->glAttachShader(program, fs);
-  gl->glLinkProgram(program);
-  gl->glDeleteShader(vs);
-  gl->glDeleteShader(fs);
+  if (!vs || !gs || !fs) return false;
+  program = glCreateProgram();
+  for (GLuint shader : {vs, gs, fs}) glAttachShader(program, shader);
+  glLinkProgram(program);
+  for (GLuint shader : {vs, gs, fs}) glDeleteShader(shader);
   GLint linked = 0;
-  gl->glGetProgramiv(program, GL_LINK_STATUS, &linked);
+  glGetProgramiv(program, GL_LINK_STATUS, &linked);
   if (!linked) return false;
-  worldLoc = gl->glGetUniformLocation(program, "world");
-  viewLoc = gl->glGetUniformLocation(program, "view");
-  projectionLoc = gl->glGetUniformLocation(program, "projection");
-  texturedLoc = gl->glGetUniformLocation(program, "textured");
-  gl->glGenVertexArrays(1, &vao);
+  worldLoc = glGetUniformLocation(program, "world");
+  viewLoc = glGetUniformLocation(program, "view");
+  projectionLoc = glGetUniformLocation(program, "projection");
+  texturedLoc = glGetUniformLocation(program, "textured");
+  blendedLoc = glGetUniformLocation(program, "blended");
+  mipLevelsLoc = glGetUniformLocation(program, "mipLevels");
+  glGenVertexArrays(1, &vao);
+  ready = true;
   return true;
 }
 
 void GLDevice::Release() {
-  if (!gl) return;
+  if (!ready) return;
   for (Buffer& b : buffers)
-    if (b.id) gl->glDeleteBuffers(1, &b.id);
+    if (b.id) glDeleteBuffers(1, &b.id);
   for (Texture& t : textures)
-    if (t.id) gl->glDeleteTextures(1, &t.id);
+    if (t.id) glDeleteTextures(1, &t.id);
   buffers.assign(1, Buffer{});
   textures.assign(1, Texture{});
-  if (vao) gl->glDeleteVertexArrays(1, &vao);
-  if (program) gl->glDeleteProgram(program);
+  if (vao) glDeleteVertexArrays(1, &vao);
+  if (program) glDeleteProgram(program);
   vao = program = 0;
-  gl = nullptr;
+  ready = false;
 }
 
 void GLDevice::SetSurfaceSize(int w, int h) {
-  if (gl) gl->glViewport(0, 0, GLsizei(w * pixelRatio), GLsizei(h * pixelRatio));
+  if (ready) glViewport(0, 0, GLsizei(w * pixelRatio), GLsizei(h * pixelRatio));
 }
 
 void GLDevice::SetDefaultStates() {
-  if (!gl) return;
-  gl->glEnable(GL_DEPTH_TEST);
-  gl->glDepthFunc(GL_LEQUAL);
+  if (!ready) return;
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
   // Faces wound counter-clockwise on screen are culled.
-  gl->glEnable(GL_CULL_FACE);
-  gl->glFrontFace(GL_CW);
-  gl->glCullFace(GL_BACK);
-  gl->glDisable(GL_BLEND);
-  gl->glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glEnable(GL_CULL_FACE);
+  glFrontFace(GL_CW);
+  glCullFace(GL_BACK);
+  glDisable(GL_BLEND);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 }
 
 void GLDevice::SetTransform(TransformKind k, const Matrix& m) { transforms[int(k)] = m; }
 Matrix GLDevice::GetTransform(TransformKind k) const { return transforms[int(k)]; }
 
 void GLDevice::UploadMatrices() {
-  gl->glUniformMatrix4fv(worldLoc, 1, GL_FALSE, &transforms[0].m[0][0]);
-  gl->glUniformMatrix4fv(viewLoc, 1, GL_FALSE, &transforms[1].m[0][0]);
-  gl->glUniformMatrix4fv(projectionLoc, 1, GL_FALSE, &transforms[2].m[0][0]);
+  glUniformMatrix4fv(worldLoc, 1, GL_FALSE, &transforms[0].m[0][0]);
+  glUniformMatrix4fv(viewLoc, 1, GL_FALSE, &transforms[1].m[0][0]);
+  glUniformMatrix4fv(projectionLoc, 1, GL_FALSE, &transforms[2].m[0][0]);
 }
 
 void GLDevice::SetFillMode(FillMode mode) {
-  if (gl) gl->glPolygonMode(GL_FRONT_AND_BACK, mode == FillMode::Wireframe ? GL_LINE : GL_FILL);
+  if (ready) glPolygonMode(GL_FRONT_AND_BACK, mode == FillMode::Wireframe ? GL_LINE : GL_FILL);
 }
 
 void GLDevice::Clear(uint32_t argb) {
-  if (!gl) return;
-  gl->glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
-                   (argb & 0xFF) / 255.0f, 1.0f);
-  gl->glClearDepth(1.0);
-  gl->glDepthMask(GL_TRUE);
-  gl->glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (!ready) return;
+  glClearColor(((argb >> 16) & 0xFF) / 255.0f, ((argb >> 8) & 0xFF) / 255.0f,
+               (argb & 0xFF) / 255.0f, 1.0f);
+  glClearDepth(1.0);
+  glDepthMask(GL_TRUE);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
 void GLDevice::BeginScene() {
-  if (!gl) return;
+  if (!ready) return;
   SetDefaultStates();
-  gl->glUseProgram(program);
-  gl->glBindVertexArray(vao);
-  gl->glActiveTexture(GL_TEXTURE0);
+  glUseProgram(program);
+  glUniform1i(blendedLoc, 0);
+  glBindVertexArray(vao);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void GLDevice::EndScene() {
-  if (!gl) return;
-  gl->glBindVertexArray(0);
-  gl->glUseProgram(0);
+  if (!ready) return;
+  glBindVertexArray(0);
+  glUseProgram(0);
 }
 
-bool GLDevice::Present() { return gl != nullptr; }
+bool GLDevice::Present() { return ready; }
 
 BufferHandle GLDevice::CreateVertexBuffer(size_t n) {
-  if (!gl) return 0;
+  if (!ready) return 0;
   Buffer b;
-  gl->glGenBuffers(1, &b.id);
+  glGenBuffers(1, &b.id);
   if (!b.id) return 0;
   b.shadow.assign(n, Vertex24{});
-  gl->glBindBuffer(GL_ARRAY_BUFFER, b.id);
-  gl->glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Vertex24)), nullptr, GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, b.id);
+  glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(n * sizeof(Vertex24)), nullptr, GL_STATIC_DRAW);
   buffers.push_back(std::move(b));
   return static_cast<BufferHandle>(buffers.size() - 1);
 }
@@ -183,49 +208,49 @@ Vertex24* GLDevice::Lock(BufferHandle h) {
 }
 
 void GLDevice::Unlock(BufferHandle h) {
-  if (!gl || h == 0 || h >= buffers.size() || !buffers[h].id) return;
-  gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[h].id);
-  gl->glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(buffers[h].shadow.size() * sizeof(Vertex24)),
-                      buffers[h].shadow.data());
+  if (!ready || h == 0 || h >= buffers.size() || !buffers[h].id) return;
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[h].id);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, GLsizeiptr(buffers[h].shadow.size() * sizeof(Vertex24)),
+                  buffers[h].shadow.data());
 }
 
 void GLDevice::ReleaseVertexBuffer(BufferHandle h) {
-  if (!gl || h == 0 || h >= buffers.size() || !buffers[h].id) return;
-  gl->glDeleteBuffers(1, &buffers[h].id);
+  if (!ready || h == 0 || h >= buffers.size() || !buffers[h].id) return;
+  glDeleteBuffers(1, &buffers[h].id);
   buffers[h] = Buffer{};
 }
 
 void GLDevice::SetStream(BufferHandle h) {
   stream = (h < buffers.size() && buffers[h].id) ? h : 0;
-  if (!gl || !stream) return;
-  gl->glBindBuffer(GL_ARRAY_BUFFER, buffers[stream].id);
-  gl->glEnableVertexAttribArray(0);
-  gl->glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
-  gl->glEnableVertexAttribArray(1);
-  gl->glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(12));
-  gl->glEnableVertexAttribArray(2);
-  gl->glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
+  if (!ready || !stream) return;
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[stream].id);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(0));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<void*>(12));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(16));
 }
 
 void GLDevice::DrawTriangles(uint32_t start, uint32_t n) {
-  if (!gl || !stream) return;
+  if (!ready || !stream) return;
   const size_t held = buffers[stream].shadow.size();
   if (size_t(start) + size_t(n) * 3 > held) return;
   UploadMatrices();
-  gl->glDrawArrays(GL_TRIANGLES, GLint(start), GLsizei(n * 3));
+  glDrawArrays(GL_TRIANGLES, GLint(start), GLsizei(n * 3));
 }
 
 TextureHandle GLDevice::CreateTexture(int w, int h, TextureFormat f) {
-  if (!gl || w <= 0 || h <= 0) return 0;
+  if (!ready || w <= 0 || h <= 0) return 0;
   Texture t{0, w, h, f};
-  gl->glGenTextures(1, &t.id);
+  glGenTextures(1, &t.id);
   if (!t.id) return 0;
   textures.push_back(t);
   return static_cast<TextureHandle>(textures.size() - 1);
 }
 
 bool GLDevice::UploadTexture(TextureHandle h, const void* pixels) {
-  if (!gl || h == 0 || h >= textures.size() || !textures[h].id) return false;
+  if (!ready || h == 0 || h >= textures.size() || !textures[h].id) return false;
   const Texture& t = textures[h];
   GLenum format = GL_RGB, type = GL_UNSIGNED_SHORT_5_6_5, internal = GL_RGB;
   switch (t.format) {
@@ -241,27 +266,58 @@ bool GLDevice::UploadTexture(TextureHandle h, const void* pixels) {
       format = GL_BGRA, type = GL_UNSIGNED_BYTE, internal = GL_RGBA;
       break;
   }
-  gl->glBindTexture(GL_TEXTURE_2D, t.id);
-  gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  gl->glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), t.width, t.height, 0, format, type, pixels);
-  gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-  gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D, t.id);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glTexImage2D(GL_TEXTURE_2D, 0, GLint(internal), t.width, t.height, 0, format, type, pixels);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+  textures[h].mipLevels = 0;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
   return true;
 }
 
 void GLDevice::ReleaseTexture(TextureHandle h) {
-  if (!gl || h == 0 || h >= textures.size() || !textures[h].id) return;
-  gl->glDeleteTextures(1, &textures[h].id);
+  if (!ready || h == 0 || h >= textures.size() || !textures[h].id) return;
+  glDeleteTextures(1, &textures[h].id);
   textures[h] = Texture{};
 }
 
+void GLDevice::SetMipLevels(TextureHandle h, int maxLevel) {
+  if (!ready || h == 0 || h >= textures.size() || !textures[h].id) return;
+  glBindTexture(GL_TEXTURE_2D, textures[h].id);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(maxLevel, 0));
+  textures[h].mipLevels = std::max(maxLevel, 0);
+  if (maxLevel > 0) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  } else {
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+}
+
+void GLDevice::SetBlending(bool on) {
+  if (!ready) return;
+  if (on) {
+    glEnable(GL_BLEND);
+    // Added, weighted by the texel's alpha; the target's alpha stays.
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    glDepthMask(GL_FALSE);
+  } else {
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+  }
+  glUniform1i(blendedLoc, on ? 1 : 0);
+}
+
 void GLDevice::BindTexture(TextureHandle h) {
-  if (!gl) return;
+  if (!ready) return;
   const bool valid = h > 0 && h < textures.size() && textures[h].id;
-  gl->glBindTexture(GL_TEXTURE_2D, valid ? textures[h].id : 0);
-  gl->glUniform1i(texturedLoc, valid ? 1 : 0);
+  glBindTexture(GL_TEXTURE_2D, valid ? textures[h].id : 0);
+  glUniform1i(texturedLoc, valid ? 1 : 0);
+  glUniform1i(mipLevelsLoc, valid ? textures[h].mipLevels : 0);
 }
 
 }  // namespace ruvik

@@ -1,7 +1,7 @@
-// The OpenGL 3.3 core device, on the current Qt OpenGL context.
+// The OpenGL 3.3 core device, on whatever OpenGL context is current (a Qt
+// window's, or one made with EGL without any display).
 #pragma once
 
-#include <QOpenGLFunctions_3_3_Core>
 #include <memory>
 #include <vector>
 
@@ -9,12 +9,13 @@
 
 namespace ruvik {
 
-// True when an OpenGL 3.3 core context can be made on this system.
+// True when the window system can make an OpenGL 3.3 core context.
 bool CreateDirect3D();
 
 class GLDevice : public RenderDevice {
  public:
-  // Needs the context current; false when the shaders cannot be made.
+  // Needs an OpenGL 3.3 context current; false without one or when the
+  // shaders cannot be made.
   bool Initialize();
   // Frees the GL objects (context current).
   void Release();
@@ -38,11 +39,15 @@ class GLDevice : public RenderDevice {
   bool UploadTexture(TextureHandle texture, const void* pixels) override;
   void ReleaseTexture(TextureHandle texture) override;
   void BindTexture(TextureHandle texture) override;
+  void SetMipLevels(TextureHandle texture, int maxLevel) override;
+  void SetBlending(bool on) override;
 
   // Pixel scale of the surface (device pixels per panel pixel).
   double pixelRatio = 1;
 
  private:
+  using GLuint = unsigned int;
+  using GLint = int;
   struct Buffer {
     GLuint id = 0;
     std::vector<Vertex24> shadow;
@@ -51,12 +56,14 @@ class GLDevice : public RenderDevice {
     GLuint id = 0;
     int width = 0, height = 0;
     TextureFormat format = TextureFormat::R5G6B5;
+    int mipLevels = 0;
   };
   void UploadMatrices();
 
-  QOpenGLFunctions_3_3_Core* gl = nullptr;
+  bool ready = false;
   GLuint program = 0, vao = 0;
-  GLint worldLoc = -1, viewLoc = -1, projectionLoc = -1, texturedLoc = -1;
+  GLint worldLoc = -1, viewLoc = -1, projectionLoc = -1, texturedLoc = -1, blendedLoc = -1,
+        mipLevelsLoc = -1;
   Matrix transforms[3] = {Identity(), Identity(), Identity()};
   std::vector<Buffer> buffers{Buffer{}};
   std::vector<Texture> textures{Texture{}};

@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QWheelEvent>
 
 #include "level/messages.h"
 
@@ -94,6 +95,12 @@ void GLPanel::mousePressEvent(QMouseEvent* e) {
   viewport.MouseDown(ButtonOf(e->button()), e->modifiers() & Qt::ShiftModifier,
                      e->modifiers() & Qt::ControlModifier, p.x(), p.y());
   emit mousePressed(e);
+}
+
+void GLPanel::wheelEvent(QWheelEvent* e) {
+  // 120 is one notch of a wheel; touch pads send parts of it.
+  viewport.WheelZoom(e->angleDelta().y() / 120.0);
+  e->accept();
 }
 
 void GLPanel::mouseMoveEvent(QMouseEvent* e) {

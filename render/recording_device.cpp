@@ -74,6 +74,13 @@ void RecordingDevice::ReleaseTexture(TextureHandle t) {
   calls.push_back({"ReleaseTexture", {double(t)}});
   if (t && t < textures.size()) textures[t].live = false;
 }
+void RecordingDevice::SetMipLevels(TextureHandle t, int maxLevel) {
+  calls.push_back({"SetMipLevels", {double(t), double(maxLevel)}});
+  if (t < textures.size()) textures[t].mipLevels = maxLevel;
+}
+
+void RecordingDevice::SetBlending(bool on) { calls.push_back({"SetBlending", {on ? 1.0 : 0.0}}); }
+
 void RecordingDevice::BindTexture(TextureHandle t) {
   calls.push_back({"BindTexture", {double(t)}});
 }

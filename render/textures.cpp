@@ -160,6 +160,15 @@ void Td3dTexture_buffer::AddPages(const QImage& bitmap, int32_t firstId) {
   }
 }
 
+bool Td3dTexture_buffer::SetMipLevels(int32_t id, int maxLevel) {
+  const int32_t at = entries.Find(KeyOf(id));
+  ttexture_record* r = at < 0 ? nullptr : Record(at);
+  if (!r || !r->texture || !device) return false;
+  r->mipLevels = int8_t(std::clamp(maxLevel, 0, 12));
+  device->SetMipLevels(r->texture, r->mipLevels);
+  return true;
+}
+
 bool Td3dTexture_buffer::RecreateTextures(int32_t index) {
   if (entries.Count() == 0 || index >= entries.Count() || !device) return false;
   const int32_t first = index < 0 ? 0 : index, last = index < 0 ? entries.Count() - 1 : index;
@@ -171,6 +180,7 @@ bool Td3dTexture_buffer::RecreateTextures(int32_t index) {
     r->texture = device->CreateTexture(r->width, r->height, r->format);
     if (!r->texture) return false;
     device->UploadTexture(r->texture, r->pixels);
+    if (r->mipLevels > 0) device->SetMipLevels(r->texture, r->mipLevels);
   }
   return true;
 }
@@ -250,6 +260,119 @@ void Convert1555To565(QImage& bitmap) {
     auto* line = reinterpret_cast<uint16_t*>(bitmap.scanLine(y));
     for (int x = 0; x < bitmap.width(); ++x) line[x] = Convert1555To565(line[x]);
   }
+}
+
+std::vector<uint8_t> PageToRgba(const Ttrlevel& level, int page) {
+  static constexpr size_t kTexels = 256 * 256;
+  if (page < 0 || page >= level.numTextiles) return {};
+  std::vector<uint8_t> rgba(kTexels * 4);
+  for (size_t i = 0; i < kTexels; ++i) rgba[4 * i + 3] = 255;  // opaque black where cut
+  const size_t first = size_t(page) * kTexels;
+  auto held = [first](const Bytes& block, size_t bytesPerTexel) {
+    const size_t texels = block.size() / bytesPerTexel;
+    return texels > first ? std::min(kTexels, texels - first) : size_t(0);
+  };
+  uint8_t* out = rgba.data();
+  if (level.LevelVersion >= kTR4 && !level.textiles32.empty()) {
+    const uint8_t* in = level.textiles32.data() + first * 4;  // B, G, R, A
+    for (size_t i = 0, n = held(level.textiles32, 4); i < n; ++i) {
+      out[4 * i] = in[4 * i + 2];
+      out[4 * i + 1] = in[4 * i + 1];
+      out[4 * i + 2] = in[4 * i];
+      out[4 * i + 3] = in[4 * i + 3];
+    }
+  } else if (level.LevelVersion > kTR1Addon && !level.textiles16.empty()) {
+    const uint8_t* in = level.textiles16.data() + first * 2;
+    auto widen = [](unsigned c) { return uint8_t((c << 3) | (c >> 2)); };
+    for (size_t i = 0, n = held(level.textiles16, 2); i < n; ++i) {
+      const unsigned p = unsigned(in[2 * i]) | unsigned(in[2 * i + 1]) << 8;
+      out[4 * i] = widen((p >> 10) & 0x1F);
+      out[4 * i + 1] = widen((p >> 5) & 0x1F);
+      out[4 * i + 2] = widen(p & 0x1F);
+      out[4 * i + 3] = (p & 0x8000) ? 255 : 0;
+    }
+  } else {
+    const uint8_t* in = level.textiles8.data() + first;
+    const uint8_t* palette = level.Palette;
+    for (size_t i = 0, n = held(level.textiles8, 1); i < n; ++i) {
+      const unsigned index = in[i];
+      for (int c = 0; c < 3; ++c) out[4 * i + c] = uint8_t(palette[3 * index + c] * 4);
+      out[4 * i + 3] = index == 0 ? 0 : 255;
+    }
+  }
+  return rgba;
+}
+
+int PageMipLevels(const Ttrlevel& level, int page) {
+  int align = 256;
+  auto fit = [&align](int edge) {
+    while (align > 1 && edge % align != 0) align /= 2;
+  };
+  const size_t n = Held(level.numObjectTextures, level.objectTextures);
+  for (size_t t = 0; t < n; ++t) {
+    const ObjectTexture& o = level.objectTextures[t];
+    if ((o.textile & 0x0FFF) != page) continue;
+    const uint8_t* c = o.corners;  // x coordinate, x pixel, y coordinate, y pixel
+    const bool triangle = (c[13] == 0 && c[15] == 0) || (c[12] == 0 && c[14] == 0);
+    int minX = c[1], maxX = c[1], minY = c[3], maxY = c[3];
+    for (int k = 1; k < (triangle ? 3 : 4); ++k) {
+      minX = std::min<int>(minX, c[4 * k + 1]);
+      maxX = std::max<int>(maxX, c[4 * k + 1]);
+      minY = std::min<int>(minY, c[4 * k + 3]);
+      maxY = std::max<int>(maxY, c[4 * k + 3]);
+    }
+    for (int edge : {minX, maxX + 1, minY, maxY + 1}) fit(edge);
+  }
+  int levels = 0;
+  while ((1 << levels) < align) ++levels;
+  return levels;
+}
+
+namespace {
+
+// See-through texels take the mean colour of their opaque 4-neighbours
+// (black without any), so that filtering next to them shows no fringe.
+void BleedIntoSeeThrough(std::vector<uint8_t>& rgba) {
+  const std::vector<uint8_t> in = rgba;
+  for (int y = 0; y < 256; ++y) {
+    for (int x = 0; x < 256; ++x) {
+      uint8_t* t = &rgba[4 * (y * 256 + x)];
+      if (t[3] >= 128) continue;
+      int sum[3] = {0, 0, 0}, count = 0;
+      const int near[4][2] = {{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+      for (const auto& p : near) {
+        if (p[0] < 0 || p[0] > 255 || p[1] < 0 || p[1] > 255) continue;
+        const uint8_t* o = &in[4 * (p[1] * 256 + p[0])];
+        if (o[3] < 128) continue;
+        for (int c = 0; c < 3; ++c) sum[c] += o[c];
+        ++count;
+      }
+      for (int c = 0; c < 3; ++c) t[c] = count ? uint8_t(sum[c] / count) : 0;
+    }
+  }
+}
+
+}  // namespace
+
+int BuildTexturePages(const Ttrlevel& level, Td3dTexture_buffer& atlas, int32_t firstId) {
+  const int n = std::max(level.numTextiles, 0);
+  for (int k = 0; k < n; ++k) {
+    std::vector<uint8_t> rgba = PageToRgba(level, k);
+    BleedIntoSeeThrough(rgba);
+    auto* block = new uint8_t[rgba.size()];
+    for (size_t i = 0; i < rgba.size(); i += 4) {  // R, G, B, A to the device's B, G, R, A
+      block[i] = rgba[i + 2];
+      block[i + 1] = rgba[i + 1];
+      block[i + 2] = rgba[i];
+      block[i + 3] = rgba[i + 3];
+    }
+    if (!atlas.AddTexture(firstId + k, 256, 256, block, true, 32)) {
+      delete[] block;
+      continue;
+    }
+    atlas.SetMipLevels(firstId + k, PageMipLevels(level, k));
+  }
+  return n;
 }
 
 int BuildTextures(const Ttrlevel& level, Td3dTexture_buffer& atlas, int32_t firstId) {

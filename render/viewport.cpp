@@ -1,5 +1,6 @@
 #include "render/viewport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ruvik {
@@ -112,11 +113,13 @@ void TGLViewport::Render() {
   device->SetTransform(TransformKind::World, world);
   if (batchList) {
     for (Tvbuffer& b : batchList->items) {
+      // A blended batch with nothing in it costs no device call.
+      if (b.blended && (b.triangleCount == 0 || b.vertexBuffer == 0)) continue;
       device->SetStream(b.vertexBuffer);
       device->SetFillMode(b.fillMode);
       auto bind = [&](int32_t id, int32_t fallback) {
         TextureHandle t = 0;
-        if (atlas) {
+        if (atlas && id != kUntexturedId) {
           atlas->Select(id);
           if (atlas->CurrentId() < 0) atlas->Select(fallback);
           t = atlas->CurrentTexture();
@@ -133,6 +136,7 @@ void TGLViewport::Render() {
       const bool whole = b.singleTexture || b.fillMode == FillMode::Wireframe;
       const uint32_t ranges = whole ? 1 : b.rangeCount;
       uint32_t start = 0;
+      if (b.blended) device->SetBlending(true);
       for (uint32_t r = 0; r < ranges; ++r) {
         const uint32_t triangles =
             whole ? b.triangleCount : (r < b.rangeTriangles.size() ? b.rangeTriangles[r] : 0);
@@ -146,6 +150,7 @@ void TGLViewport::Render() {
         if (n > 0) device->DrawTriangles(start, n);
         start += triangles * 3;
       }
+      if (b.blended) device->SetBlending(false);
     }
   }
   device->EndScene();
@@ -214,6 +219,14 @@ void TGLViewport::MouseMove(bool right, bool shift, bool ctrl, int x, int y) {
     camera->zoom = keptZoom + (y - zoomStartY) / camera->zoomDivisor;
   }
   if (!ctrl) zooming = false;
+  DrawFrame();
+}
+
+void TGLViewport::WheelZoom(double notches) {
+  if (!camera || notches == 0) return;
+  const double distance = std::max(camera->Z - camera->zoom, 1.0);
+  camera->zoom += notches * std::max(distance * 0.1, 0.1);
+  keptZoom = camera->zoom;
   DrawFrame();
 }
 

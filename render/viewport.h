@@ -12,6 +12,9 @@
 
 namespace ruvik {
 
+// Texture id of faces drawn untextured (in their vertex colour).
+constexpr int32_t kUntexturedId = -2;
+
 struct Tvbuffer {
   BufferHandle vertexBuffer = 0;
   int32_t capacity = 0;
@@ -22,6 +25,7 @@ struct Tvbuffer {
   FillMode fillMode = FillMode::Solid;
   int32_t textureId = 0;
   bool singleTexture = false;
+  bool blended = false;  // drawn blended (after the batches before it)
   uint32_t rangeCount = 0;
   std::vector<uint32_t> rangeTriangles;
   std::vector<int32_t> rangeTextures;
@@ -92,6 +96,9 @@ class TGLViewport {
   void MouseDown(MouseButton button, bool shift, bool ctrl, int x, int y);
   void MouseMove(bool rightHeld, bool shift, bool ctrl, int x, int y);
   void MouseUp(int x, int y);
+  // The mouse wheel: positive notches move the camera towards the scene,
+  // each by a tenth of its distance (at least 0.1 unit), negative ones back.
+  void WheelZoom(double notches);
   // The device's context was lost and made anew: textures are re-created from
   // their kept pixels and the batches' buffers are rebuilt with the scene.
   void RecreateDevices();

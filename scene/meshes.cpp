@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "scene/lighting.h"
 #include "scene/pickname.h"
 
 namespace ruvik {
@@ -192,7 +193,7 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
     const MeshVertex& v = m.vertices[i];
     return Vec3{float(v.x * s), float(-v.y * s), float(-v.z * s)};
   };
-  const uint8_t cr = colour & 0xFF, cg = (colour >> 8) & 0xFF, cb = (colour >> 16) & 0xFF;
+  uint8_t cr = colour & 0xFF, cg = (colour >> 8) & 0xFF, cb = (colour >> 16) & 0xFF;
   auto emitFace = [&](const uint16_t* idx, int n, const float* uv) {
     if (mode == MeshColourMode::PerVertex) {
       TxGL::VC p[4];
@@ -218,16 +219,34 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
       }
     }
   };
-  auto textured = [&](const uint16_t* idx, int n, uint16_t word) {
+  const uint16_t batch = gl.currentBatch;
+  const bool faceFlags = level.LevelVersion >= kTR4;
+  auto textured = [&](const uint16_t* idx, int n, uint16_t word, uint16_t effects) {
     FaceTexture face;
-    if (!GetFaceTexture(level, word, face)) return;
+    const bool held = GetFaceTextureOrGrey(level, word, face);
+    // The fourth and fifth games mark additive faces in bit 0 of the effects word.
+    gl.SetBatch(FaceBatch(batch, face.blended || (faceFlags && (effects & 1))));
     gl.SetTexture(face.page);
-    emitFace(idx, n, face.uv.data());
+    if (held) {
+      emitFace(idx, n, face.uv.data());
+    } else {
+      // A texture the file does not hold: the face in grey.
+      const uint8_t saved[3] = {cr, cg, cb};
+      cr = uint8_t(cr * kNoTextureGrey / 255), cg = uint8_t(cg * kNoTextureGrey / 255),
+      cb = uint8_t(cb * kNoTextureGrey / 255);
+      gl.PushColor();
+      gl.SetColor(uint8_t(gl.red * kNoTextureGrey / 255), uint8_t(gl.green * kNoTextureGrey / 255),
+                  uint8_t(gl.blue * kNoTextureGrey / 255));
+      emitFace(idx, n, face.uv.data());
+      gl.PopColor();
+      cr = saved[0], cg = saved[1], cb = saved[2];
+    }
+    gl.SetBatch(batch);
   };
   for (const MeshRect& f : m.texturedRectangles)
-    if (InRange(f.vertices, nv)) textured(f.vertices, 4, f.texture);
+    if (InRange(f.vertices, nv)) textured(f.vertices, 4, f.texture, f.effects);
   for (const MeshTri& f : m.texturedTriangles)
-    if (InRange(f.vertices, nv)) textured(f.vertices, 3, f.texture);
+    if (InRange(f.vertices, nv)) textured(f.vertices, 3, f.texture, f.effects);
   if (level.LevelVersion < kTR4) {
     // Flat colours on the neutral image, whatever the colour mode.
     static constexpr float kWhole[8] = {0, 0, 1, 0, 1, 1, 0, 1};
@@ -409,7 +428,7 @@ void DrawMoveable(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int m
 }
 
 int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, int selectedStatic,
-                const RoomFrame& frame) {
+                const RoomFrame& frame, bool lighting) {
   if (level.numRooms == 0 || r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size())
     return 0;
   const troom& room = level.rooms[size_t(r)];
@@ -438,9 +457,11 @@ int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, 
       }
     gl.SetTag(PickName{kPickStatic, uint16_t(i + 1)}.Tag());
     gl.SetBatch(int(i) == selectedStatic ? 1 : 0);
+    const LightColour light =
+        lighting ? StaticMeshColour(room, i, level.LevelVersion) : LightColour{};
     DrawMesh(gl, list, level, entry, x / 1024.0 + frame.offsetX, -y / 1024.0 + frame.offsetY,
              -z / 1024.0 + frame.offsetZ, QuantisedYaw(rotation), 0.1, MeshColourMode::PerVertex,
-             0xFFFFFF);
+             uint32_t(light.r) | uint32_t(light.g) << 8 | uint32_t(light.b) << 16);
     ++drawn;
   }
   return drawn;
@@ -557,7 +578,9 @@ ItemDrawCounts DrawItems(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level
     }
     const bool selected = int(e) == context.selectedItem;
     gl.SetTag(PickName{kPickItem, e}.Tag());
-    gl.SetColorValue(selected ? 0x0000FF : 0xFFFFFF);
+    const LightColour light = context.lighting && e < stated ? ItemColour(level, e) : LightColour{};
+    // Red for the selection, both darkened by the item's light.
+    gl.SetColor(light.r, selected ? 0 : light.g, selected ? 0 : light.b);
     if (selected) {
       gl.SetBatch(context.wireframeObjects ? 0 : 2);
     } else {

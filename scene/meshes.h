@@ -88,15 +88,17 @@ FrameRotation DecodeRotation(uint16_t first, uint16_t second, int levelVersion);
 void DrawMoveable(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int m, double x,
                   double y, double z, double yaw, double scale, int animation, int frame);
 
-// Returns the statics drawn.
+// Returns the statics drawn. With `lighting` each static is shaded by its
+// stored intensity (StaticMeshColour), else white.
 int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, int selectedStatic,
-                const RoomFrame& frame);
+                const RoomFrame& frame, bool lighting = false);
 
 struct ItemDrawContext {
   const ObjectCatalog* catalog = nullptr;
   const std::vector<uint16_t>* roomItems = nullptr;  // combined indices in the room
   int selectedItem = -1;
   bool wireframeObjects = false;
+  bool lighting = false;  // items shaded by their stored intensity (ItemColour)
   // Told of an object id that has neither a moveable nor a sprite sequence.
   std::function<void(int objectId)> missing;
 };

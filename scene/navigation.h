@@ -7,7 +7,14 @@
 namespace ruvik {
 
 constexpr int kNudgeStep = 16;  // level units, 1/64 of a sector
-enum : int { kKeyLeft = 37, kKeyUp = 38, kKeyRight = 39, kKeyDown = 40 };
+enum : int {
+  kKeyPageUp = 33,
+  kKeyPageDown = 34,
+  kKeyLeft = 37,
+  kKeyUp = 38,
+  kKeyRight = 39,
+  kKeyDown = 40
+};
 
 struct NudgeOutcome {
   bool clearFocus = false;  // Shift was held: no control keeps the focus
@@ -16,7 +23,8 @@ struct NudgeOutcome {
 };
 
 // Shift with an arrow key moves the session's selected item (items1, with
-// items2's x and z following) or AI object by 16 units in x or z, and
+// items2's x, y and z following) or AI object by 16 units in x or z, Shift
+// with Page Up / Page Down by 16 units up or down (y - 16 / y + 16), and
 // records the change in the session's edit history.
 NudgeOutcome NudgeSelected(Session& session, int keyCode, bool shift);
 

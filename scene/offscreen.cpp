@@ -1,11 +1,7 @@
 #include "scene/offscreen.h"
 
-#include <QOffscreenSurface>
-#include <QOpenGLContext>
-#include <QOpenGLFramebufferObject>
-#include <QOpenGLFunctions>
-
 #include "render/gl_device.h"
+#include "render/gl_headless.h"
 #include "scene/helper_images.h"
 
 namespace ruvik {
@@ -26,9 +22,7 @@ class FixedPanel : public HostPanel {
 }  // namespace
 
 struct OffscreenScene::Gl {
-  QOpenGLContext context;
-  QOffscreenSurface surface;
-  std::unique_ptr<QOpenGLFramebufferObject> fbo;
+  HeadlessGL context;
   GLDevice device;
   std::unique_ptr<FixedPanel> panel;
 };
@@ -37,47 +31,21 @@ OffscreenScene::OffscreenScene() { PrepareSceneBatches(batches); }
 
 OffscreenScene::~OffscreenScene() {
   if (!g) return;
-  if (g->context.makeCurrent(&g->surface)) {
+  if (g->context.MakeCurrent()) {
     atlas.DropDeviceTextures();
     g->device.Release();
-    g->fbo.reset();
-    g->context.doneCurrent();
   }
 }
 
 bool OffscreenScene::Create(int width, int height, std::string& error) {
   g = std::make_unique<Gl>();
-  QSurfaceFormat f;
-  f.setVersion(3, 3);
-  f.setProfile(QSurfaceFormat::CoreProfile);
-  f.setDepthBufferSize(24);
-  g->context.setFormat(f);
-  if (!g->context.create()) {
-    error = "no OpenGL context can be made (no display or no OpenGL driver)";
+  if (!g->context.Create(width, height, error)) {
     g.reset();
-    return false;
-  }
-  const QSurfaceFormat made = g->context.format();
-  if (made.majorVersion() < 3 || (made.majorVersion() == 3 && made.minorVersion() < 3)) {
-    error = "OpenGL 3.3 is not available";
-    g.reset();
-    return false;
-  }
-  g->surface.setFormat(made);
-  g->surface.create();
-  if (!g->context.makeCurrent(&g->surface)) {
-    error = "the OpenGL context cannot be made current";
-    g.reset();
-    return false;
-  }
-  g->fbo = std::make_unique<QOpenGLFramebufferObject>(
-      width, height, QOpenGLFramebufferObject::CombinedDepthStencil);
-  if (!g->fbo->isValid() || !g->fbo->bind()) {
-    error = "no framebuffer of that size can be made";
     return false;
   }
   if (!g->device.Initialize()) {
     error = "the OpenGL shaders cannot be made";
+    g.reset();
     return false;
   }
   g->panel = std::make_unique<FixedPanel>(width, height);
@@ -91,19 +59,20 @@ bool OffscreenScene::Create(int width, int height, std::string& error) {
   return true;
 }
 
+std::string OffscreenScene::ContextKind() const { return g ? g->context.Kind() : ""; }
+
 void OffscreenScene::OpenLevel(const Session& session, const std::string& programFolder) {
   if (!g) return;
-  g->context.makeCurrent(&g->surface);
+  g->context.MakeCurrent();
   atlas.DropDeviceTextures();
-  BuildTextures(session.level, atlas, 0);
+  BuildTexturePages(session.level, atlas, 0);
   LoadHelperTextures(atlas, programFolder);
   PrepareScene(state, session.level);
 }
 
 QImage OffscreenScene::RenderRoom(const Session& session, const ViewOptions& options) {
   if (!g) return QImage();
-  g->context.makeCurrent(&g->surface);
-  g->fbo->bind();
+  g->context.MakeCurrent();
   viewport.renderCallback = [&] { RenderScene(gl, session, options, state, batches, g->device); };
   // As the room list does: rebuild (which gives the room's frame), centre on
   // the room, then draw the one frame.
@@ -111,8 +80,7 @@ QImage OffscreenScene::RenderRoom(const Session& session, const ViewOptions& opt
   viewport.BuildScene();
   CenterCameraBox(viewport, state.frame);
   viewport.Render();
-  g->context.functions()->glFinish();
-  return g->fbo->toImage().convertToFormat(QImage::Format_RGB32);
+  return g->context.Read();
 }
 
 }  // namespace ruvik

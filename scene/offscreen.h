@@ -1,7 +1,7 @@
-// The level view without a window: an OpenGL 3.3 context on an offscreen
-// surface drawing into a framebuffer of a fixed size, with the viewport,
-// camera, vertex layer, atlas and batches the window uses. It draws a room
-// exactly as the view does after "Center Camera" and reads the picture back.
+// The level view without a window: an OpenGL 3.3 context made without a
+// display where EGL allows (HeadlessGL) drawing into a framebuffer of a fixed size, with the
+// viewport, camera, vertex layer, atlas and batches the window uses. It draws a room exactly as the
+// view does after "Center Camera" and reads the picture back.
 #pragma once
 
 #include <QImage>
@@ -22,8 +22,8 @@ class OffscreenScene {
   OffscreenScene(const OffscreenScene&) = delete;
   OffscreenScene& operator=(const OffscreenScene&) = delete;
 
-  // Needs a QGuiApplication. False, with the reason, when no OpenGL 3.3
-  // context or framebuffer can be made.
+  // False, with the reason, when no OpenGL 3.3 context or framebuffer can be
+  // made. Without EGL's surfaceless platform it needs a QGuiApplication on a display.
   bool Create(int width, int height, std::string& error);
   // After a level is opened: its pages as textures 0.., the helper images,
   // and the scene's mesh list.
@@ -33,6 +33,8 @@ class OffscreenScene {
   QImage RenderRoom(const Session& session, const ViewOptions& options);
 
   SceneState& State() { return state; }
+  // How the context was made ("EGL surfaceless" or "window system").
+  std::string ContextKind() const;
   TxGL& Layer() { return gl; }
   TGLViewport& Viewport() { return viewport; }
 

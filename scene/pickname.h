@@ -13,6 +13,8 @@ enum PickKind : uint8_t {
   kPickRoomTriangle = 2,   // index: 1-based triangle number in the room
   kPickItem = 3,           // index: combined item index
   kPickStatic = 5,         // index: 1-based static number in the room
+  kPickSector = 8,         // index: 1-based sector number in the room (a filter overlay)
+  kPickMarker = 9,         // a camera or sink marker: selects nothing
 };
 
 using PickTag = std::array<uint8_t, 8>;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "scene/lighting.h"
 #include "scene/pickname.h"
 
 namespace ruvik {
@@ -57,6 +58,11 @@ TextureBounds BoundsOf(const Corner (&c)[4], bool triangle) {
 
 }  // namespace
 
+float SubPixelCoordinate(int pixel, int fraction) {
+  if (fraction == 1 || fraction == 255) return float(((pixel + fraction) & 0xFF) / 255.0);
+  return float((pixel + fraction / 256.0) / 256.0);
+}
+
 bool IsTriangleTexture(const Ttrlevel& level, int t) {
   const ObjectTexture* o = ObjectTextureAt(level, t);
   return o && IsTriangle(*o);
@@ -89,20 +95,25 @@ std::array<float, 8> GetTextureUV(const Ttrlevel& level, int t) {
     c[2] = {255, b.maxX, 255, b.maxY};
     c[3] = {1, b.minX, 255, b.maxY};
   }
-  int nx[4], ny[4];
   if (level.LevelVersion < kTR4) {
+    // The coordinate byte is the corner's sub-pixel fraction. The original
+    // tools write only 1 (low edge) and 255 (high edge); those keep the
+    // one-pixel nudge inwards, which keeps neighbouring textures from being
+    // filtered in at the edges. Any other fraction places the corner inside
+    // its pixel.
     for (int k = 0; k < 4; ++k) {
-      nx[k] = c[k].xc == 0 ? 1 : c[k].xc;
-      ny[k] = c[k].yc == 0 ? 1 : c[k].yc;
+      uv[2 * k] = SubPixelCoordinate(c[k].xp, c[k].xc == 0 ? 1 : c[k].xc);
+      uv[2 * k + 1] = SubPixelCoordinate(c[k].yp, c[k].yc == 0 ? 1 : c[k].yc);
     }
-  } else {
-    const TextureBounds b = BoundsOf(c, triangle);
-    for (int k = 0; k < 4; ++k) {
-      nx[k] = c[k].xp > b.minX ? 255 : 1;
-      ny[k] = c[k].yp > b.minY ? 255 : 1;
-    }
-    if (triangle) nx[3] = ny[3] = 0;
+    return uv;
   }
+  int nx[4], ny[4];
+  const TextureBounds b = BoundsOf(c, triangle);
+  for (int k = 0; k < 4; ++k) {
+    nx[k] = c[k].xp > b.minX ? 255 : 1;
+    ny[k] = c[k].yp > b.minY ? 255 : 1;
+  }
+  if (triangle) nx[3] = ny[3] = 0;
   // 8-bit sums: 255 steps one pixel in from a high edge, 1 from a low edge.
   for (int k = 0; k < 4; ++k) {
     uv[2 * k] = float(((c[k].xp + nx[k]) & 0xFF) / 255.0);
@@ -117,36 +128,76 @@ bool GetFaceTexture(const Ttrlevel& level, uint16_t word, FaceTexture& out) {
   if (!o) return false;
   out.page = o->textile & 0x0FFF;
   out.uv = GetTextureUV(level, t);
+  out.blended = o->attribute >= 2;
   return true;
+}
+
+bool GetFaceTextureOrGrey(const Ttrlevel& level, uint16_t word, FaceTexture& out) {
+  if (GetFaceTexture(level, word, out)) return true;
+  out = FaceTexture{kUntexturedId, {}, false};
+  return false;
+}
+
+RoomPoint RoomVertexPosition(const troom& room, size_t i, int32_t version) {
+  if (version == kTRC && room.numLayers > 0 && i < room.vertices28.size()) {
+    const RoomVertex28& v = room.vertices28[i];
+    return RoomPoint{v.x, v.y, v.z};
+  }
+  const RoomVertex8& v = room.vertices8[i];
+  return RoomPoint{double(uint16_t(v.x)), double(v.y), double(uint16_t(v.z))};
 }
 
 namespace {
 
-// Emits one face of up to four corners; false when it names something
-// outside the room's vertices or the level's object textures.
+// How one face came out.
+enum class FaceResult { Drawn, Untextured, Skipped };
+
+// Emits one face of up to four corners; Skipped when it names a vertex
+// outside the room.
 template <size_t N>
-bool EmitFace(TxGL& gl, const Ttrlevel& level, const troom& room, const RoomFrame& f,
-              const uint16_t (&corners)[N], uint16_t texture, bool textured) {
+FaceResult EmitFace(TxGL& gl, const Ttrlevel& level, const troom& room, const RoomFrame& f,
+                    const uint16_t (&corners)[N], uint16_t texture, const ViewOptions& options,
+                    uint16_t batch) {
   const size_t vertexCount = Held(room.numVertices, room.vertices8);
   for (uint16_t v : corners)
-    if (v >= vertexCount) return false;
-  FaceTexture face{kTexturedRoomTexture, {0, 0, 1, 0, 1, 1, 0, 1}};
-  if (!textured && !GetFaceTexture(level, texture, face)) return false;
+    if (v >= vertexCount) return FaceResult::Skipped;
+  FaceTexture face{kTexturedRoomTexture, {0, 0, 1, 0, 1, 1, 0, 1}, false};
+  const bool textured = options.texturedRoom || GetFaceTextureOrGrey(level, texture, face);
   const std::array<float, 8>& uv = face.uv;
   const double numX = room.numXSectors, numZ = room.numZSectors;
-  TxGL::V p[N];
+  TxGL::VC p[N];
   for (size_t k = 0; k < N; ++k) {
-    const RoomVertex8& v = room.vertices8[corners[k]];
-    p[k] = TxGL::V{float(v.x / 1024.0 - numX / 2), float(f.offsetY - v.y / 1024.0),
-                   float(numZ / 2 - v.z / 1024.0), uv[2 * k], uv[2 * k + 1]};
+    const RoomPoint v = RoomVertexPosition(room, corners[k], level.LevelVersion);
+    LightColour c =
+        options.lighting ? RoomVertexColour(room, corners[k], level.LevelVersion) : LightColour{};
+    if (!textured) c = Darken(c, kNoTextureGrey);
+    p[k] = TxGL::VC{float(v.x / 1024.0 - numX / 2),
+                    float(f.offsetY - v.y / 1024.0),
+                    float(numZ / 2 - v.z / 1024.0),
+                    c.r,
+                    c.g,
+                    c.b,
+                    uv[2 * k],
+                    uv[2 * k + 1]};
   }
+  gl.SetBatch(FaceBatch(batch, face.blended));
   gl.SetTexture(face.page);
   if constexpr (N == 4) {
-    gl.Quad(p[0], p[1], p[2], p[3]);
+    gl.QuadColored(p[0], p[1], p[2], p[3]);
   } else {
-    gl.Triangle(p[0], p[1], p[2]);
+    gl.TriangleColored(p[0], p[1], p[2]);
   }
-  return true;
+  gl.SetBatch(batch);
+  return textured ? FaceResult::Drawn : FaceResult::Untextured;
+}
+
+void Count(RoomDrawCounts& counts, int& drawn, FaceResult result) {
+  if (result == FaceResult::Skipped) {
+    ++counts.skipped;
+    return;
+  }
+  ++drawn;
+  if (result == FaceResult::Untextured) ++counts.untextured;
 }
 
 }  // namespace
@@ -157,28 +208,23 @@ RoomDrawCounts DrawRoom(TxGL& gl, const Ttrlevel& level, int r, const ViewOption
   if (level.numRooms == 0 || r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size())
     return counts;
   const troom& room = level.rooms[r];
-  gl.SetBatch(options.wireframeRoom ? 1 : 0);
+  const uint16_t batch = options.wireframeRoom ? 1 : 0;
+  gl.SetBatch(batch);
   frame = ComputeRoomFrame(room);
   gl.SetColorValue(0xFFFFFF);
   const size_t rects = Held(room.numRectangles, room.rectangles10);
   for (size_t n = 1; n <= rects; ++n) {
     const RoomRect10& q = room.rectangles10[n - 1];
     gl.SetTag(PickName{kPickRoomRectangle, uint16_t(n)}.Tag());
-    if (EmitFace(gl, level, room, frame, q.vertices, q.texture, options.texturedRoom)) {
-      ++counts.rectangles;
-    } else {
-      ++counts.skipped;
-    }
+    Count(counts, counts.rectangles,
+          EmitFace(gl, level, room, frame, q.vertices, q.texture, options, batch));
   }
   const size_t tris = Held(room.numTriangles, room.triangles8);
   for (size_t n = 1; n <= tris; ++n) {
     const RoomTri8& t = room.triangles8[n - 1];
     gl.SetTag(PickName{kPickRoomTriangle, uint16_t(n)}.Tag());
-    if (EmitFace(gl, level, room, frame, t.vertices, t.texture, options.texturedRoom)) {
-      ++counts.triangles;
-    } else {
-      ++counts.skipped;
-    }
+    Count(counts, counts.triangles,
+          EmitFace(gl, level, room, frame, t.vertices, t.texture, options, batch));
   }
   return counts;
 }

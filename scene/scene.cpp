@@ -5,12 +5,19 @@
 
 namespace ruvik {
 
+std::string UntexturedFacesNote(int faces) {
+  if (faces <= 0) return "";
+  return std::to_string(faces) + (faces == 1 ? " face has" : " faces have") +
+         " no texture in the file (drawn grey)";
+}
+
 void PrepareScene(SceneState& state, const Ttrlevel& level) {
   BuildMeshList(state.meshes, level);
   state.frame = RoomFrame{};
   state.sectorMap = QImage();
   state.reportedMissing.clear();
   state.counts = SceneCounts{};
+  state.marker.reset();
 }
 
 void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state) {
@@ -26,25 +33,30 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
   counts.rectangles = room.rectangles;
   counts.triangles = room.triangles;
   counts.skippedFaces = room.skipped;
+  counts.untexturedFaces = room.untextured;
   gl.SetBatch(options.wireframeObjects ? 1 : 0);
   if (!options.hideStaticMesh)
-    counts.statics = DrawStatics(gl, state.meshes, level, r, session.selectedStatic, state.frame);
+    counts.statics = DrawStatics(gl, state.meshes, level, r, session.selectedStatic, state.frame,
+                                 options.lighting);
   if (!options.hideItems && r >= 0 && size_t(r) < session.roomItemLists.size()) {
     ItemDrawContext context;
     context.catalog = &session.catalog;
     context.roomItems = &session.roomItemLists[size_t(r)].items;
     context.selectedItem = session.selectedItem;
     context.wireframeObjects = options.wireframeObjects;
+    context.lighting = options.lighting;
     context.missing = [&state](int objectId) {
       // Once per object id per level: every click rebuilds.
       if (state.reportedMissing.insert(objectId).second)
-        ShowMessage("Object ID" + std::to_string(objectId) + " is missing.");
+        ShowMessage("Object ID " + std::to_string(objectId) + " is missing.");
     };
     const ItemDrawCounts items = DrawItems(gl, state.meshes, level, r, context, state.frame);
     counts.moveables = items.moveables;
     counts.sprites = items.sprites;
     counts.missing = items.missing;
   }
+  counts.filteredSectors = DrawSectorOverlay(gl, session, r, state.frame);
+  if (state.marker && r >= 0) counts.markerTriangles = DrawMarker(gl, *state.marker, state.frame);
   state.sectorMap = DrawSectorMap(session, r);
   state.counts = counts;
 }
@@ -57,13 +69,15 @@ bool RenderScene(TxGL& gl, const Session& session, const ViewOptions& options, S
 }
 
 void PrepareSceneBatches(TVertexBuffer_array& batches) {
-  batches.Prepare(3);
+  batches.Prepare(4);
   batches.items[0].fillMode = FillMode::Solid;
   for (int i : {1, 2}) {
     batches.items[i].fillMode = FillMode::Wireframe;
     batches.items[i].textureId = kWireframeTexture;
     batches.items[i].singleTexture = true;
   }
+  batches.items[kBlendedBatch].fillMode = FillMode::Solid;
+  batches.items[kBlendedBatch].blended = true;
 }
 
 void CenterCameraBox(TGLViewport& viewport, const RoomFrame& f) {

@@ -5,11 +5,13 @@
 
 #include <QImage>
 #include <set>
+#include <string>
 
 #include "inspector/session.h"
 #include "render/vertexlayer.h"
 #include "render/viewport.h"
 #include "scene/meshes.h"
+#include "scene/overlays.h"
 #include "scene/room.h"
 #include "scene/view_options.h"
 
@@ -17,7 +19,9 @@ namespace ruvik {
 
 struct SceneCounts {
   int rectangles = 0, triangles = 0, skippedFaces = 0;
+  int untexturedFaces = 0;  // room faces drawn grey: no texture in the file
   int statics = 0, moveables = 0, sprites = 0, missing = 0;
+  int filteredSectors = 0, markerTriangles = 0;  // overlays
 };
 
 // What the scene keeps between rebuilds of one open level.
@@ -27,7 +31,13 @@ struct SceneState {
   QImage sectorMap;               // of the room drawn last
   std::set<int> reportedMissing;  // object ids already told as missing
   SceneCounts counts;             // of the last rebuild
+  // The selected camera, sink or flyby camera, drawn over the room.
+  std::optional<SceneMarker> marker;
 };
+
+// What the status bar and the render summary say of room faces drawn grey
+// because the file holds no texture for them ("" for none).
+std::string UntexturedFacesNote(int faces);
 
 // After a level is opened: the mesh list, and no missing object told yet.
 void PrepareScene(SceneState& state, const Ttrlevel& level);
@@ -41,7 +51,8 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
 bool RenderScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state,
                  TVertexBuffer_array& batches, RenderDevice& device);
 
-// Three batches: 0 solid, 1 and 2 wireframe drawn with the wireframe image.
+// Four batches: 0 solid, 1 and 2 wireframe drawn with the wireframe image,
+// 3 (kBlendedBatch) solid and blended, drawn last.
 void PrepareSceneBatches(TVertexBuffer_array& batches);
 
 // Copies the frame's box into the viewport's scene box and fits the camera

@@ -100,6 +100,17 @@ QImage DrawSectorMap(const Session& session, int r) {
         uchar* p = image.scanLine(y) + 3 * left;
         for (int x = 0; x < kSectorPitch - 1; ++x, p += 3) std::memcpy(p, rgb, 3);
       }
+      // A sector the filters match: its inner square takes the filter's tint,
+      // a ring of the sector's own colour stays around it.
+      if (const uint32_t tint = FilterColour(MatchSector(session.level, session.floorData, r,
+                                                         size_t(c - 1) * numZ + size_t(row - 1),
+                                                         session.sectorFilters))) {
+        const uint8_t t[3] = {uint8_t(tint >> 16), uint8_t(tint >> 8), uint8_t(tint)};
+        for (int y = top + 2; y < top + kSectorPitch - 3; ++y) {
+          uchar* p = image.scanLine(y) + 3 * (left + 2);
+          for (int x = 2; x < kSectorPitch - 3; ++x, p += 3) std::memcpy(p, t, 3);
+        }
+      }
       if (c == session.selectedColumn && row == session.selectedRow) {
         Frame(image, left - 1, top - 1, left + kSectorPitch, top + kSectorPitch);
         Frame(image, left, top, left + kSectorPitch - 1, top + kSectorPitch - 1);
@@ -181,6 +192,15 @@ ClickOutcome PanelClick(Session& session, PickName hit) {
       const troom* room = RoomAt(session, session.selectedRoom);
       if (!room) return out;
       return SectorClicked(session, FaceToSector(*room, hit.kind, hit.index));
+    }
+    case kPickSector: {
+      // A filter overlay lies over its sector's floor: the sector is picked.
+      const troom* room = RoomAt(session, session.selectedRoom);
+      if (!room || hit.index < 1 || room->numZSectors == 0) return out;
+      const int k = hit.index - 1;
+      const SectorCell cell{k / room->numZSectors + 1, k % room->numZSectors + 1};
+      if (cell.column > room->numXSectors) return out;
+      return SectorClicked(session, cell);
     }
     case kPickItem: {
       if (!session.IsOpen()) return out;

@@ -1,5 +1,5 @@
 // The view options of the "&View" menu, read at every scene rebuild. All
-// start unchecked.
+// start unchecked but "Lighting".
 #pragma once
 
 namespace ruvik {
@@ -11,6 +11,7 @@ struct ViewOptions {
   bool wireframeObjects = false;  // "Wireframe Objects" (F5): items in batch 1
   bool hideRoomsGridbox = false;  // "Hide Rooms Gridbox": checked means the map is shown
   bool texturedRoom = false;      // "Textured Room": room faces show texture 8888 whole
+  bool lighting = true;           // "Lighting" (F6): vertex colours from the file, else full bright
 };
 
 }  // namespace ruvik

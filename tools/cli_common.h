@@ -62,8 +62,12 @@ class Commands {
 };
 
 // The command families, one file each.
-void AddLevelCommands(Commands& c);    // info, save, demo
-void AddInspectCommands(Commands& c);  // rooms, items, floordata, find-command
-void AddRenderCommand(Commands& c);    // render
+void AddLevelCommands(Commands& c);     // info, save, demo
+void AddInspectCommands(Commands& c);   // rooms, items, statics, floordata, find-command
+void AddRenderCommand(Commands& c);     // render
+void AddRelationCommands(Commands& c);  // triggered-by, triggers, cameras, textures
+void AddCompareCommands(Commands& c);   // diff, check
+void AddEditCommand(Commands& c);       // edit
+void AddExportCommand(Commands& c);     // export
 
 }  // namespace ruvik::cli

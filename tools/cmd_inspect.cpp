@@ -1,9 +1,13 @@
 // rooms, items, floordata and find-command: what the inspector's pages show.
+#include <cstdio>
 #include <iostream>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "inspector/exact_edits.h"
+#include "inspector/placements.h"
 #include "inspector/session.h"
 #include "inspector/texts.h"
 #include "tools/cli_common.h"
@@ -22,18 +26,50 @@ int Rooms(const std::string& path, const std::string& catalog) {
   return opened;
 }
 
-int Items(const std::string& path, const std::string& catalog) {
+// "at X, Y, Z\tangle A (D degrees)": the position and angle columns.
+std::string Placement(int32_t x, int32_t y, int32_t z, uint16_t angle) {
+  char degrees[32];
+  std::snprintf(degrees, sizeof degrees, "%g", AngleDegrees(angle));
+  return "at " + std::to_string(x) + ", " + std::to_string(y) + ", " + std::to_string(z) +
+         "\tangle " + std::to_string(angle) + " (" + degrees + " degrees)";
+}
+
+int Items(const std::string& path, const std::string& catalog, bool json) {
   Session s;
   const int opened = OpenSession(s, path, catalog);
   if (!Loaded(opened)) return opened;
-  for (size_t i = 0; i < s.itemList.size(); ++i) {
-    int objectId = 0, room = 0;
-    CombinedItem(s.level, static_cast<int>(i), objectId, room);
-    const std::string kind = CatalogKind(s.catalog, objectId);
-    std::cout << s.itemList[i] << "\troom " << room << "\tkind "
-              << (kind.empty() ? "unknown" : kind) << "\n";
+  const std::vector<ItemFields> items = AllItemFields(s);
+  if (json) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::array();
+    for (const ItemFields& f : items) j.push_back(ToJson(f));
+    std::cout << j.dump(2) << "\n";
+    return opened;
+  }
+  for (size_t i = 0; i < s.itemList.size() && i < items.size(); ++i) {
+    const ItemFields& f = items[i];
+    std::cout << s.itemList[i] << "\troom " << f.room << "\tkind "
+              << (f.kind.empty() ? "unknown" : f.kind) << "\t" << Placement(f.x, f.y, f.z, f.angle)
+              << "\n";
   }
   return opened;
+}
+
+int Statics(const std::string& path, bool json) {
+  Ttrlevel level;
+  const int loaded = LoadLevel(level, path);
+  if (!Loaded(loaded)) return loaded;
+  const std::vector<StaticFields> statics = AllStaticFields(level);
+  if (json) {
+    nlohmann::ordered_json j = nlohmann::ordered_json::array();
+    for (const StaticFields& f : statics) j.push_back(ToJson(f));
+    std::cout << j.dump(2) << "\n";
+    return loaded;
+  }
+  for (const StaticFields& f : statics) {
+    std::cout << "room " << f.room << " static " << f.index << "\tid " << f.objectId << "\t"
+              << Placement(f.x, f.y, f.z, f.angle) << "\tintensity " << f.intensity << "\n";
+  }
+  return loaded;
 }
 
 void PrintSector(const SectorText& text) {
@@ -132,7 +168,7 @@ void AddInspectCommands(Commands& c) {
   struct Options {
     std::string level, type, command;
     int room = 0, column = 1, row = 1;
-    bool all = false;
+    bool all = false, json = false;
   };
   auto o = std::make_shared<Options>();
   const std::string& catalog = c.catalog();
@@ -141,9 +177,19 @@ void AddInspectCommands(Commands& c) {
                       [o, &catalog] { return Rooms(o->level, catalog); });
   rooms->add_option("LEVEL", o->level, "Level file")->required();
 
-  auto* items = c.Add("items", "List the items (and AI objects) with their rooms and kinds",
-                      [o, &catalog] { return Items(o->level, catalog); });
+  auto* items = c.Add(
+      "items", "List the items (and AI objects) with their rooms, kinds, positions and angles",
+      [o, &catalog] { return Items(o->level, catalog, o->json); });
   items->add_option("LEVEL", o->level, "Level file")->required();
+  items->add_flag("--json", o->json,
+                  "Print a JSON array of every field of each entry (an entry with \"op\": \"set\" "
+                  "added is an edit for edit --patch)");
+
+  auto* statics =
+      c.Add("statics", "List the static meshes of every room with their positions and angles",
+            [o] { return Statics(o->level, o->json); });
+  statics->add_option("LEVEL", o->level, "Level file")->required();
+  statics->add_flag("--json", o->json, "Print a JSON array of every field of each static mesh");
 
   auto self = std::make_shared<CLI::App*>();
   CLI::App* floordata =

@@ -48,18 +48,17 @@ int Render(const RenderRequest& q, const std::string& catalog, char* program) {
     std::cerr << "ruvikinspect-cli: render: no item " << q.selectItem << "\n";
     return kUsage;
   }
-  // Without any display the window system cannot start: use the offscreen one,
-  // which says plainly whether it can draw.
-  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  // No window is shown: Qt's offscreen platform starts with or without a
+  // display (a display it cannot reach would abort the window system's own);
+  // the context comes from EGL without a display, else from the display.
+  if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   int argc = 1;
   char* argv[] = {program, nullptr};
   QGuiApplication app(argc, argv);
   OffscreenScene scene;
   std::string error;
   if (!scene.Create(width, height, error)) {
-    std::cerr << "ruvikinspect-cli: render: " << error
-              << "; run it with a display, for example under xvfb-run\n";
+    std::cerr << "ruvikinspect-cli: render: " << error << "\n";
     return kNoOpenGL;
   }
   const MessageHandler old = SetMessageHandler(
@@ -75,15 +74,18 @@ int Render(const RenderRequest& q, const std::string& catalog, char* program) {
   }
   SceneCounts total;
   int written = 0, failed = 0;
+  // Nothing is drawn as selected unless --select-item asks.
+  const int item = q.selectItem >= 0 ? s.selectedItem : -1;
   for (int r : rooms) {
-    const int item = s.selectedItem;
     s.SelectRoom(r);
     s.selectedItem = item;
+    s.selectedStatic = -1;
     const QImage picture = scene.RenderRoom(s, q.options);
     const SceneCounts& c = scene.State().counts;
     total.rectangles += c.rectangles;
     total.triangles += c.triangles;
     total.skippedFaces += c.skippedFaces;
+    total.untexturedFaces += c.untexturedFaces;
     total.statics += c.statics;
     total.moveables += c.moveables;
     total.sprites += c.sprites;
@@ -103,7 +105,8 @@ int Render(const RenderRequest& q, const std::string& catalog, char* program) {
   std::cout << "rendered " << written << " of " << rooms.size() << " rooms: " << total.rectangles
             << " rectangles, " << total.triangles << " triangles, " << total.statics << " statics, "
             << total.moveables + total.sprites << " items (" << total.sprites << " as sprites), "
-            << total.missing << " missing objects, " << total.skippedFaces << " faces skipped\n";
+            << total.missing << " missing objects, " << total.skippedFaces << " faces skipped, "
+            << total.untexturedFaces << " faces without texture (drawn grey)\n";
   return failed ? kCannotWrite : opened;
 }
 

@@ -18,7 +18,7 @@
 namespace windowtest {
 
 struct TestDialogs : ruvik::Dialogs {
-  QString openName, saveName, imageName;
+  QString openName, saveName, imageName, gltfName, gltfSuggested;
   ruvik::UnsavedAnswer unsaved = ruvik::UnsavedAnswer::Cancel;
   bool writeDamaged = false;
   int unsavedAsked = 0, damagedAsked = 0, aboutShown = 0;
@@ -27,6 +27,10 @@ struct TestDialogs : ruvik::Dialogs {
   QString OpenLevelName(QWidget*, const QString&) override { return openName; }
   QString SaveLevelName(QWidget*, const QString&) override { return saveName; }
   QString SaveImageName(QWidget*, const QString&) override { return imageName; }
+  QString SaveGltfName(QWidget*, const QString& suggested) override {
+    gltfSuggested = suggested;
+    return gltfName;
+  }
   ruvik::UnsavedAnswer AskUnsaved(QWidget*, const QString&) override {
     ++unsavedAsked;
     return unsaved;

@@ -1,6 +1,10 @@
 #include "app/window_logic.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
 
 #include "app/actions.h"
 #include "inspector/history.h"
@@ -95,4 +99,57 @@ TEST(WindowLogic, ActionTableHoldsTheMenusAndToolBarOfTheWindow) {
   EXPECT_EQ(order,
             (std::vector<std::string>{"Open1", "WireframeRoom1", "WireframeObjects1", "HideItems1",
                                       "HideStaticMesh1", "HideRoomsGridbox1", "TexturedRoom1"}));
+}
+
+TEST(WindowLogic, ADesktopIsNeededOnlyByPlatformsThatShowWindows) {
+  struct Case {
+    const char *platform, *display, *wayland;
+    bool has;
+  } cases[] = {
+      {nullptr, nullptr, nullptr, false},    {"", "", "", false},
+      {nullptr, ":0", nullptr, true},        {nullptr, nullptr, "wayland-0", true},
+      {"xcb", nullptr, "wayland-0", false},  {"xcb", ":1", nullptr, true},
+      {"wayland", ":0", nullptr, false},     {"wayland-egl", nullptr, "w", true},
+      {"offscreen", nullptr, nullptr, true}, {"minimal", "", "", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(HasDesktop(c.platform, c.display, c.wayland), c.has)
+        << (c.platform ? c.platform : "-") << " " << (c.display ? c.display : "-");
+  }
+}
+
+namespace {
+struct ProgramRun {
+  int status = -1;
+  std::string out;
+};
+ProgramRun RunWindowProgram(const std::string& args) {
+  // No display of any kind: DISPLAY, WAYLAND_DISPLAY and the platform unset.
+  const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM " +
+                              std::string(RUVIK_APP_FOLDER) + "/ruvikinspect " + args + " 2>&1";
+  ProgramRun r;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return r;
+  char buf[1024];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int raw = pclose(p);
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  return r;
+}
+}  // namespace
+
+TEST(WindowProgram, WithoutADisplayItSaysWhatItNeedsInOneLine) {
+  const ProgramRun r = RunWindowProgram("level.tr4");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, std::string(kNoDesktopMessage) + "\n");
+}
+
+TEST(WindowProgram, VersionAndHelpNeedNoDisplay) {
+  ProgramRun r = RunWindowProgram("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "RuvikInspect " RUVIK_VERSION "\n");
+  r = RunWindowProgram("--help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("[LEVEL]"), std::string::npos) << r.out;
 }

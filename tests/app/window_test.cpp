@@ -11,6 +11,7 @@
 #include "app/dialogs.h"
 #include "app/sector_map_box.h"
 #include "app/window_logic.h"
+#include "inspector/navigator.h"
 #include "inspector/texts.h"
 #include "render/gl_panel.h"
 #include "tests/app/window_fixture.h"
@@ -25,7 +26,8 @@ void ExpectListsOf(Window& w, const std::string& path) {
   const Session& s = w.session();
   const Ttrlevel& level = s.level;
   QStringList roomsExpected;
-  for (int n = 0; n < level.numRooms; ++n) roomsExpected << QString("Room #%1").arg(n);
+  for (int n = 0; n < level.numRooms; ++n)
+    roomsExpected << QString::fromStdString(RoomListEntry(s, n));
   EXPECT_EQ(Entries(w->rooms->ListBox1), roomsExpected) << path;
   ASSERT_EQ(w->items->ListBox2->count(), CombinedItemCount(level)) << path;
   for (int i = 0; i < w->items->ListBox2->count(); ++i)
@@ -65,19 +67,18 @@ TEST(Window, StartsWithItsPagesControlsAndEmptyLists) {
   EXPECT_EQ(w->PageControl1->currentIndex(), 0);
   // Every control of the form is there under its form name.
   for (const char* name :
-       {"ListBox1",     "ListBox2",      "ListBox3",      "ListBox4",     "Memo1",
-        "Memo2",        "Memo3",         "Memo4",         "ComboBox1",    "ComboBox2",
-        "ComboBox3",    "SpeedButton1",  "SpeedButton2",  "SpeedButton3", "SpeedButton4",
-        "SpeedButton5", "SpeedButton6",  "SpeedButton7",  "SpeedButton8", "Button1",
-        "Button2",      "Button3",       "Button4",       "Button5",      "Button6",
-        "Button7",      "Button8",       "Button9",       "Button10",     "Button11",
-        "Button12",     "Button13",      "Button14",      "Button15",     "SpinEdit1",
-        "SpinEdit2",    "SpinEdit3",     "SpinEdit4",     "SpinEdit5",    "SpinEdit6",
-        "SpinEdit7",    "SpinEdit8",     "SpinEdit9",     "SpinEdit10",   "SpinEdit11",
-        "CheckBox1",    "CheckBox11",    "CheckBox12",    "CheckBox13",   "CheckBox14",
-        "RadioButton9", "RadioButton10", "RadioButton11", "Gauge1",       "Panel1",
-        "GroupBox3",    "Image1",        "PageControl1",  "Label1",       "Label2",
-        "Label3",       "Label4"}) {
+       {"ListBox1",      "ListBox2",     "ListBox3",     "ListBox4",     "Memo1",
+        "Memo2",         "Memo3",        "Memo4",        "ComboBox1",    "ComboBox2",
+        "ComboBox3",     "SpeedButton1", "SpeedButton2", "SpeedButton3", "SpeedButton4",
+        "SpeedButton5",  "SpeedButton6", "Button1",      "Button2",      "Button3",
+        "Button4",       "Button5",      "Button6",      "Button7",      "Button8",
+        "Button9",       "Button10",     "Button11",     "Button12",     "Button13",
+        "Button14",      "Button15",     "SpinEdit1",    "SpinEdit2",    "SpinEdit3",
+        "SpinEdit4",     "SpinEdit5",    "SpinEdit6",    "SpinEdit7",    "SpinEdit8",
+        "SpinEdit9",     "SpinEdit10",   "SpinEdit11",   "CheckBox1",    "CheckBox11",
+        "CheckBox12",    "CheckBox13",   "CheckBox14",   "RadioButton9", "RadioButton10",
+        "RadioButton11", "Gauge1",       "Panel1",       "GroupBox3",    "Image1",
+        "PageControl1",  "Label1",       "Label2",       "Label3",       "Label4"}) {
     EXPECT_NE(w->findChild<QWidget*>(name), nullptr) << name;
   }
   EXPECT_TRUE(w->rooms->CheckBox1->isChecked());
@@ -90,8 +91,9 @@ TEST(Window, StartsWithItsPagesControlsAndEmptyLists) {
   w->PageControl1->setCurrentIndex(1);
   EXPECT_TRUE(w->items->SpeedButton2->isVisible());
   EXPECT_TRUE(w->items->SpeedButton3->isVisible());
-  w->PageControl1->setCurrentIndex(3);
-  EXPECT_TRUE(w->statics->SpeedButton7->isVisible());
+  // No trigger names a static mesh: its page has no trigger search.
+  EXPECT_EQ(w->findChild<QWidget*>("SpeedButton7"), nullptr);
+  EXPECT_EQ(w->findChild<QWidget*>("SpeedButton8"), nullptr);
   // Nothing open: the handlers do nothing.
   w->items->SpeedButton4Click();
   w->items->SpeedButton1Click();
@@ -263,9 +265,13 @@ TEST(Window, ItemSelectionFillsLabelsSpinEditsAndFlagButtons) {
     EXPECT_EQ(w->items->Label4->text().toStdString(), info.label4);
     EXPECT_EQ(w->items->SpinEdit1->value(), info.objectId);
     EXPECT_EQ(w->items->SpinEdit2->value(), info.ocb);
-    EXPECT_EQ(w->items->SpinEdit7->value(), info.spin7);
-    EXPECT_EQ(w->items->SpinEdit4->value(), info.spin4);
-    EXPECT_EQ(w->items->SpinEdit8->value(), info.spin8);
+    // Positions in level units, the angle in degrees.
+    const ItemValues v = ReadItem(s.level, last);
+    EXPECT_EQ(w->items->SpinEdit7->value(), v.x);
+    EXPECT_EQ(w->items->SpinEdit4->value(), v.y);
+    EXPECT_EQ(w->items->SpinEdit8->value(), v.z);
+    EXPECT_NEAR(w->items->AngleEdit->value(), AngleDegrees(v.angle), 1e-4);
+    EXPECT_EQ(w->items->flagButtons[7]->isChecked(), (v.flags & kItemOneShot) != 0);
     EXPECT_EQ(w->items->SpinEdit9->value(), info.room);
     for (size_t b = 0; b < 7; ++b)
       EXPECT_EQ(w->items->flagButtons[b]->isChecked(), info.buttons[b]) << b;
@@ -343,7 +349,9 @@ TEST(Window, FindForCommandsShowsTheSectorAndTheEndMessage) {
                   QString("Column:%1 Row:%2").arg(s.selectedColumn).arg(s.selectedRow));
         EXPECT_EQ(MemoLines(w->floorDataPage->Memo2),
                   Lines(s.SectorFloorData(s.selectedColumn, s.selectedRow).details));
-        EXPECT_EQ(w->PageControl1->currentIndex(), 1);  // the page stays
+        // The search jumps to the sector's floor data, marked on the shown map.
+        EXPECT_EQ(w->PageControl1->currentWidget(), w->floorDataPage);
+        EXPECT_TRUE(w->Action("HideRoomsGridbox1")->isChecked());
       }
       w.messages.texts.clear();
       w->items->SpeedButton5Click();
@@ -376,7 +384,7 @@ TEST(Window, FindWhereAnItemIsTriggered) {
   }
   for (int guard = 0; guard < 1000; ++guard) {
     w.messages.texts.clear();
-    w->statics->SpeedButton8->click();  // the same search from the static meshes page
+    w->items->SpeedButton3->click();
     if (!w.messages.texts.empty() && w.messages.texts[0] == "No more triggers found for this item.")
       break;
   }
@@ -395,12 +403,14 @@ TEST(Window, StaticMeshSelectionFillsItsBoxes) {
       if (s.level.rooms[r].numStatics == 0) continue;
       w->SelectRoom(r);
       w->statics->ListBox4->setCurrentRow(0);
-      StaticInfo info;
-      ASSERT_TRUE(ShowStaticInfo(s.level.rooms[r], 0, info, s.level.LevelVersion <= kTR1Addon));
-      EXPECT_EQ(w->statics->SpinEdit5->value(), info.objectId) << path;
-      EXPECT_EQ(w->statics->SpinEdit6->value(), info.y);
-      EXPECT_EQ(w->statics->SpinEdit10->value(), info.x);
-      EXPECT_EQ(w->statics->SpinEdit11->value(), info.z);
+      const StaticValues v = ReadStatic(s.level, r, 0);
+      ASSERT_TRUE(v.valid);
+      EXPECT_EQ(w->statics->SpinEdit5->value(), v.objectId) << path;
+      EXPECT_EQ(w->statics->SpinEdit6->value(), v.y);
+      EXPECT_EQ(w->statics->SpinEdit10->value(), v.x);
+      EXPECT_EQ(w->statics->SpinEdit11->value(), v.z);
+      EXPECT_NEAR(w->statics->StaticAngleEdit->value(), AngleDegrees(v.angle), 1e-4);
+      EXPECT_EQ(w->statics->StaticIntensityEdit1->value(), v.intensity1);
       EXPECT_EQ(s.selectedStatic, 0);
       break;
     }
@@ -607,6 +617,36 @@ TEST(Window, AboutAndExportView) {
   EXPECT_EQ(picture.size(), w->View()->grabFramebuffer().size());
 }
 
+TEST(Window, ExportRoomAsGltfWritesTheSelectedRoom) {
+  FixtureLevels fixtures;
+  Window w;
+  QAction* action = w->Action("ExportRoomGltf1");
+  ASSERT_NE(action, nullptr);
+  EXPECT_EQ(action->text(), "Export Room as &glTF...");
+  TempDir out;
+  const std::string file = out.path + "/room.glb";
+  w.dialogs->gltfName = QString::fromStdString(file);
+  action->trigger();  // nothing open: no dialog, no file
+  EXPECT_TRUE(w.dialogs->gltfSuggested.isEmpty());
+  EXPECT_FALSE(std::filesystem::exists(file));
+
+  ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(6))));
+  w->session().SelectRoom(1);
+  action->trigger();
+  EXPECT_EQ(w.dialogs->gltfSuggested,
+            QFileInfo(QString::fromStdString(fixtures.Path(6))).completeBaseName() + "_room1.glb");
+  const Bytes glb = ReadFile(file);
+  ASSERT_GT(glb.size(), 12u);
+  EXPECT_EQ(std::string(glb.begin(), glb.begin() + 4), "glTF");
+  EXPECT_NE(std::string(glb.begin(), glb.end()).find("\"Room 1\""), std::string::npos);
+
+  // Cancelling the dialog writes nothing.
+  std::filesystem::remove(file);
+  w.dialogs->gltfName.clear();
+  action->trigger();
+  EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 TEST(Window, OpenRecentListsTheLastLevelsAndOpensThem) {
   FixtureLevels fixtures;
   Window w;
@@ -773,26 +813,41 @@ TEST(Window, ShiftArrowsNudgeTheSelectedItemAndUndoInOneStep) {
   Window w;
   ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(3))));
   Session& s = w.session();
+  ASSERT_TRUE(w->HasView());
   w->SelectItem(1);
+  const int32_t x = s.level.items1[1].x, y = s.level.items1[1].y, z = s.level.items1[1].z;
+  // In a spin box or a list, Shift with an arrow keeps its own meaning.
+  w->items->SpinEdit7->setFocus();
+  QTest::keyClick(w->items->SpinEdit7, Qt::Key_Left, Qt::ShiftModifier);
   w->items->ListBox2->setFocus();
-  const int32_t x = s.level.items1[1].x, z = s.level.items1[1].z;
   QTest::keyClick(w->items->ListBox2, Qt::Key_Left, Qt::ShiftModifier);
+  EXPECT_EQ(int(s.level.items1[1].x), x);
+  EXPECT_FALSE(w->isWindowModified());
+  // In the 3D view it nudges the item.
+  QWidget* view = w->View();
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
   EXPECT_EQ(int(s.level.items1[1].x), x - 16);
   EXPECT_EQ(int(s.level.items2[1].x), x - 16);
-  EXPECT_EQ(w->items->ListBox2->currentRow(), 1);  // the list did not move
-  QTest::keyClick(w.form.get(), Qt::Key_Up, Qt::ShiftModifier);
+  EXPECT_EQ(w->items->ListBox2->currentRow(), 1);
+  QTest::keyClick(view, Qt::Key_Up, Qt::ShiftModifier);
   EXPECT_EQ(int(s.level.items1[1].z), z + 16);
+  QTest::keyClick(view, Qt::Key_PageUp, Qt::ShiftModifier);
+  EXPECT_EQ(int(s.level.items1[1].y), y - 16);
+  EXPECT_EQ(w->items->SpinEdit4->value(), y - 16);
   EXPECT_TRUE(w->isWindowModified());
   // Without Shift nothing moves.
-  QTest::keyClick(w.form.get(), Qt::Key_Right);
+  QTest::keyClick(view, Qt::Key_Right);
   EXPECT_EQ(int(s.level.items1[1].x), x - 16);
   QTest::keyClick(w.form.get(), Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(int(s.level.items1[1].x), x);
+  EXPECT_EQ(int(s.level.items1[1].y), y);
   EXPECT_EQ(int(s.level.items1[1].z), z);
   EXPECT_FALSE(w->isWindowModified());
   // Nudges that cancel out leave nothing to undo and nothing unsaved.
-  QTest::keyClick(w.form.get(), Qt::Key_Left, Qt::ShiftModifier);
-  QTest::keyClick(w.form.get(), Qt::Key_Right, Qt::ShiftModifier);
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Left, Qt::ShiftModifier);
+  QTest::keyClick(view, Qt::Key_Right, Qt::ShiftModifier);
   EXPECT_EQ(int(s.level.items1[1].x), x);
   EXPECT_FALSE(w->isWindowModified());
   EXPECT_FALSE(s.history.CanUndo());
@@ -813,31 +868,54 @@ TEST(Window, ItemEditsReachTheModelRefreshTheirPageAndUndo) {
     std::function<void(bool)> check;  // true: right after the edit, not after a redo
   };
   const std::vector<Case> cases = {
-      {"Change -X-",
+      {"Set Item X",
        [&] {
-         p->SpinEdit7->setValue(3);
+         p->SpinEdit7->setValue(1537);
          p->Button11->click();
        },
        [&](bool) {
-         EXPECT_EQ(int(s.level.items1[1].x), 1536);
-         EXPECT_EQ(int(s.level.items2[1].x), 1536);
-         EXPECT_EQ(p->SpinEdit7->value(), 3);
+         EXPECT_EQ(int(s.level.items1[1].x), 1537);
+         EXPECT_EQ(int(s.level.items2[1].x), 1537);
+         EXPECT_EQ(p->SpinEdit7->value(), 1537);
        }},
-      {"Change -Y-",
+      {"Set Item Y",
        [&] {
-         p->SpinEdit4->setValue(-2);
+         p->SpinEdit4->setValue(-513);
          p->Button5->click();
        },
-       [&](bool) { EXPECT_EQ(int(s.level.items2[1].y), -512); }},
-      {"Change OCB",
+       [&](bool) { EXPECT_EQ(int(s.level.items2[1].y), -513); }},
+      {"Set OCB",
        [&] {
          p->SpinEdit2->setValue(-1);
          p->Button3->click();
        },
-       [&](bool first) {
+       [&](bool) {
          EXPECT_EQ(int(s.level.items2[1].intensity2[0]), 0xFF);
-         // The label shows the stored word; the item shown anew reads it signed.
-         EXPECT_EQ(p->Label3->text(), first ? "OCB:65535" : "OCB:-1");
+         EXPECT_EQ(p->Label3->text(), "OCB:-1");
+       }},
+      {"Set Item Angle",
+       [&] {
+         p->AngleEdit->setValue(123.4567);
+         p->ButtonAngle->click();
+       },
+       [&](bool) {
+         EXPECT_EQ(ReadItem(s.level, 1).angle, AngleFromDegrees(123.4567));
+         EXPECT_EQ(int(s.level.items1[1].angle[1]), int(s.level.items2[1].angle[1]));
+         EXPECT_NEAR(p->AngleEdit->value(), 123.4567, 0.003);
+       }},
+      {"Set Intensity",
+       [&] {
+         p->IntensityEdit1->setValue(0x1234);
+         p->ButtonIntensity1->click();
+       },
+       [&](bool) { EXPECT_EQ(ReadItem(s.level, 1).intensity1, 0x1234); }},
+      {"Set Item Flags",
+       [&] {
+         p->flagButtons[7]->click();  // "O": one shot
+       },
+       [&](bool) {
+         EXPECT_TRUE(s.level.items2[1].flags & kItemOneShot);
+         EXPECT_TRUE(p->flagButtons[7]->isChecked());
        }},
       {"Rotate", [&] { p->Button4->click(); },
        [&](bool) { EXPECT_EQ(int(s.level.items2[1].angle[1]), int(s.level.items1[1].angle[1])); }},
@@ -950,7 +1028,7 @@ TEST(Window, EditedLevelSavesAndReloadsWithTheEdit) {
     SCOPED_TRACE(code);
     ASSERT_TRUE(w->OpenLevel(QString::fromStdString(fixtures.Path(code))));
     w->SelectItem(0);
-    w->items->SpinEdit7->setValue(5);
+    w->items->SpinEdit7->setValue(2561);
     w->items->Button11->click();
     const std::string copy = out.path + "/" + fixture::FileName(code);
     w.dialogs->saveName = QString::fromStdString(copy);
@@ -958,6 +1036,6 @@ TEST(Window, EditedLevelSavesAndReloadsWithTheEdit) {
     EXPECT_FALSE(w->isWindowModified());
     Ttrlevel again;
     ASSERT_EQ(again.Load(copy), 0);
-    EXPECT_EQ(int(code <= kTR1Addon ? again.items1[0].x : again.items2[0].x), 5 * 512);
+    EXPECT_EQ(int(code <= kTR1Addon ? again.items1[0].x : again.items2[0].x), 2561);
   }
 }

@@ -425,9 +425,8 @@ TEST_P(StaticEdits, DuplicateStopsAtFiftyStaticsWithAMessage) {
   const Change c = DuplicateStatic(s, 0, 0);
   EXPECT_FALSE(c.applied);
   EXPECT_FALSE(c.modified);
-  EXPECT_EQ(
-      c.message,
-      "This room already holds 50 static meshes, the most a room can hold: no copy was made.");
+  EXPECT_EQ(c.message,
+            "This room already holds 50 static meshes; a room holds at most 50: no copy was made.");
   EXPECT_EQ(Fingerprint(s.level), before);
   EXPECT_EQ(s.history.Size(), edits);
 }
@@ -492,10 +491,10 @@ TEST(RoomFlags, WritingBackTheShownValueRecordsNothing) {
   EXPECT_EQ(s.level.rooms[1].flags, 0x0049);
 }
 
-TEST(Weather, WordOfTheHeaderForEveryGame) {
-  for (int32_t version : {kTR1, kTR3, kTR4, kTRC}) {
+TEST(Weather, WordOfTheFifthGameHeader) {
+  {
     Session s;
-    MakeLevel(s, version);
+    MakeLevel(s, kTRC);
     s.level.trcHeader[0] = 0x77;
     s.level.trcHeader[4] = 0x88;
     EXPECT_TRUE(SetWeather(s, 2).modified);

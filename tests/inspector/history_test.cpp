@@ -190,7 +190,7 @@ TEST_P(EditedFiles, EditsAreSavedAndUndoRestoresTheFileByteForByte) {
   ASSERT_TRUE(ChangeStaticZ(s, 1, 0, -1).modified);
   ASSERT_TRUE(DuplicateStatic(s, 1, 0).modified);
   ASSERT_TRUE(SetRoomFlag(s, 0, kRoomFlagQuicksand, true).modified);
-  ASSERT_TRUE(SetWeather(s, 2).modified);
+  ASSERT_EQ(SetWeather(s, 2).modified, code == kTRC);
   ASSERT_TRUE(SetTrcRoomField(s, 1, 0, -4321).modified);
   const Bytes edited = s.level.SaveToMemory(name);
 
@@ -254,8 +254,10 @@ TEST(EditedLevels, WeatherOfAFourthGameLevelIsNotSaved) {
   ASSERT_EQ(LoadBytes(s.level, fixture::MakeLevel(kTR4), name), 0);
   s.Rebuild(edit_test::CatalogFile());
   const Bytes original = s.level.SaveToMemory(name);
-  ASSERT_TRUE(SetWeather(s, 2).modified);
-  EXPECT_EQ(Weather(s.level), 2);
+  // The file has no place for it: the edit is refused, nothing is unsaved.
+  EXPECT_FALSE(SetWeather(s, 2).applied);
+  EXPECT_EQ(Weather(s.level), 0);
+  EXPECT_FALSE(s.history.IsModified());
   EXPECT_EQ(s.level.SaveToMemory(name), original);
 }
 
@@ -282,7 +284,7 @@ TEST(EditedLevels, RealLevelsUndoToTheSameBytes) {
       room = 0;
     }
     ASSERT_TRUE(SetRoomFlag(s, room, kRoomFlagSky, !(s.level.rooms[room].flags & 0x08)).modified);
-    ASSERT_TRUE(SetWeather(s, uint16_t(Weather(s.level) + 1)).modified);
+    ASSERT_EQ(SetWeather(s, uint16_t(Weather(s.level) + 1)).modified, s.level.LevelVersion == kTRC);
     const Bytes edited = s.level.SaveToMemory(path);
     EXPECT_NE(edited, original);
     Ttrlevel l;

@@ -151,6 +151,24 @@ TEST(Viewport, NavigationArithmetic) {
   EXPECT_FALSE(vp.rotating);
 }
 
+TEST(Viewport, WheelZoomMovesATenthOfTheDistance) {
+  View v;
+  v.camera.Z = 20;
+  v.camera.zoom = 0;
+  const int before = v.panel.frames;
+  v.viewport.WheelZoom(1);  // towards the scene: the eye's z is Z - zoom
+  EXPECT_DOUBLE_EQ(v.camera.zoom, 2);
+  EXPECT_EQ(v.panel.frames, before + 1);
+  v.viewport.WheelZoom(-2);
+  EXPECT_DOUBLE_EQ(v.camera.zoom, 2 - 2 * 1.8);
+  // Close to the plane (or past it) each notch still moves a little.
+  v.camera.zoom = 25;
+  v.viewport.WheelZoom(1);
+  EXPECT_DOUBLE_EQ(v.camera.zoom, 25.1);
+  v.viewport.WheelZoom(0);
+  EXPECT_DOUBLE_EQ(v.camera.zoom, 25.1);
+}
+
 TEST(MemList, KeysSlotsAndSearches) {
   Tlistmem l;
   l.sortOnInsert = true;

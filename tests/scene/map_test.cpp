@@ -333,6 +333,24 @@ TEST(Nudge, ArrowKeysMoveTheSelectedItemBy16) {
   }
 }
 
+TEST(Nudge, PageUpAndPageDownMoveTheItemUpAndDown) {
+  NudgeSession n;
+  n.s.selectedItem = 1;
+  n.s.level.items1[1].y = -512;
+  EXPECT_TRUE(NudgeSelected(n.s, kKeyPageUp, true).rebuild);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].y}, -528);  // up: the Y axis points down
+  EXPECT_EQ(int32_t{n.s.level.items2[1].y}, -528);
+  NudgeSelected(n.s, kKeyPageDown, true);
+  NudgeSelected(n.s, kKeyPageDown, true);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].y}, -496);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].x}, 1000);
+  EXPECT_EQ(int32_t{n.s.level.items1[1].z}, 2000);
+  n.s.selectedItem = 2;
+  NudgeSelected(n.s, kKeyPageUp, true);
+  EXPECT_EQ(int32_t{n.s.level.aiObjects[0].y}, -16);
+  EXPECT_FALSE(NudgeSelected(n.s, kKeyPageUp, false).rebuild);
+}
+
 TEST(Nudge, GoesIntoTheEditHistoryAndUndoesAsOneStep) {
   NudgeSession n;
   n.s.selectedItem = 1;

@@ -454,7 +454,7 @@ TEST(DrawItems, SelectedItemIsRedInBatchTwoOrZeroUnderWireframeObjects) {
   EXPECT_EQ(b[0], std::make_pair(1, 0xFFFFFF));
   EXPECT_EQ(b[1], std::make_pair(0, 0xFF0000));
   // The missing object is told once per level, not at every rebuild.
-  EXPECT_EQ(messages, (std::vector<std::string>{"Object ID99 is missing."}));
+  EXPECT_EQ(messages, (std::vector<std::string>{"Object ID 99 is missing."}));
   PrepareScene(scene.state, scene.s.level);
   EmitScene(gl, scene.s, options, scene.state);
   EXPECT_EQ(messages.size(), 2u);

@@ -162,8 +162,9 @@ TEST(DrawRoom, EmitsRectanglesAndTrianglesWithTagsTexturesAndPlaces) {
   EXPECT_EQ(gl.Record(0).textureId, 2);  // textile word masked with 0x0FFF
   EXPECT_EQ(gl.Record(6).textureId, 3);
   EXPECT_EQ(gl.Record(0).batch, 0);
-  // The quad's first vertex is its corner 1: (1024, 0, 0) of a 2 x 3 room.
-  EXPECT_FLOAT_EQ(gl.Record(0).x, 1 - 1.0f);
+  // Faces carry vertex colours: the quad's first vertex is its corner 0,
+  // (0, 0, 0) of a 2 x 3 room.
+  EXPECT_FLOAT_EQ(gl.Record(0).x, 0 - 1.0f);
   EXPECT_FLOAT_EQ(gl.Record(0).y, -float(frame.offsetY));  // the layer negates y
   EXPECT_FLOAT_EQ(gl.Record(0).z, 1.5f);
   EXPECT_EQ(gl.Record(0).red, 255);
@@ -185,15 +186,15 @@ TEST(DrawRoom, TexturedRoomShowsTheWholeHelperImageAndKeepsTags) {
     EXPECT_EQ(gl.Record(i).textureId, kTexturedRoomTexture);
     EXPECT_EQ(gl.Record(i).batch, 1);
   }
-  // Quad order: corner 1 first, with (1, 0); the triangle's corner 2 with (1, 1).
-  EXPECT_EQ(gl.Record(0).u, 1);
+  // Quad order: corner 0 first, with (0, 0); the triangle's corner 2 with (1, 1).
+  EXPECT_EQ(gl.Record(0).u, 0);
   EXPECT_EQ(gl.Record(0).v, 0);
   EXPECT_EQ(gl.Record(8).u, 1);
   EXPECT_EQ(gl.Record(8).v, 1);
   EXPECT_EQ(PickName::FromTag(gl.Record(0).tag), (PickName{kPickRoomRectangle, 1}));
 }
 
-TEST(DrawRoom, FacesNamingMissingVerticesOrTexturesAreSkipped) {
+TEST(DrawRoom, FacesNamingMissingVerticesAreSkippedMissingTexturesDrawnGrey) {
   Ttrlevel level = RoomLevel();
   level.rooms[0].rectangles10[0].vertices[2] = 4;  // 4 vertices only
   level.rooms[0].triangles8[0].texture = 2;        // 2 object textures only
@@ -202,8 +203,17 @@ TEST(DrawRoom, FacesNamingMissingVerticesOrTexturesAreSkipped) {
   gl.LoadIdentity();
   RoomFrame frame;
   const RoomDrawCounts n = DrawRoom(gl, level, 0, ViewOptions{}, frame);
-  EXPECT_EQ(gl.Count(), 0u);
-  EXPECT_EQ(n.skipped, 2);
+  EXPECT_EQ(n.skipped, 1);
+  EXPECT_EQ(n.rectangles, 0);
+  EXPECT_EQ(n.triangles, 1);
+  EXPECT_EQ(n.untextured, 1);
+  ASSERT_EQ(gl.Count(), 3u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(gl.Record(i).textureId, kUntexturedId);
+    EXPECT_EQ(gl.Record(i).red, kNoTextureGrey);
+    EXPECT_EQ(gl.Record(i).blue, kNoTextureGrey);
+    EXPECT_EQ(PickName::FromTag(gl.Record(i).tag), (PickName{kPickRoomTriangle, 1}));
+  }
 }
 
 TEST(DrawRoom, NoRoomOrARoomOutOfRangeDrawsNothing) {

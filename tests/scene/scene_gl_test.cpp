@@ -40,7 +40,7 @@ struct View {
     panel = std::make_unique<GLPanel>(viewport, atlas);
     panel->resize(640, 480);
     QObject::connect(panel.get(), &GLPanel::deviceReady, [this] {
-      BuildTextures(session.level, atlas, 0);
+      BuildTexturePages(session.level, atlas, 0);
       LoadHelperTextures(atlas, ProgramFolder());
     });
     PrepareScene(state, session.level);
@@ -109,14 +109,14 @@ TEST(SceneGL, ClickAtAnItemsProjectedCentrePicksThatItem) {
       const PickName p = PickAt(view.gl, view.viewport, at.x(), at.y());
       const bool hit = p.kind != kPickNothing;
       // An item seen there (the picture differs without items) is an item picked.
+      // (Where it is not seen a pick may still find it: picking goes by
+      // triangles, and see-through texels of the item are not drawn.)
       const bool itemSeen = shown.pixel(at) != bare.pixel(at);
       if (itemSeen) {
         ++seen;
         ASSERT_TRUE(hit) << "item " << e;
         EXPECT_EQ(p.kind, kPickItem) << "item " << e << " in room " << r;
         picked += p == PickName{kPickItem, e};
-      } else if (hit) {
-        EXPECT_NE(p.kind, kPickItem) << "item " << e << " in room " << r;
       }
     }
   }

@@ -10,30 +10,9 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/support/fixtures.h"
+#include "tests/tools/cli_run.h"
 
 namespace {
-
-struct CliRun {
-  int status;
-  std::string out;
-};
-
-// `prefix` goes before the program (for example "env -u DISPLAY ").
-CliRun Cli(const std::string& args, const std::string& prefix = "",
-           const std::string& program = RUVIK_CLI) {
-  // Standard error joins the output unless the arguments send it elsewhere.
-  const bool ownStderr = args.find("2>") != std::string::npos;
-  const std::string command = prefix + program + " " + args + (ownStderr ? "" : " 2>&1");
-  CliRun r{-1, ""};
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int raw = pclose(p);
-  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  return r;
-}
 
 class CliTest : public ::testing::Test {
  protected:
@@ -48,6 +27,12 @@ class CliTest : public ::testing::Test {
     return path;
   }
 };
+
+TEST_F(CliTest, VersionFlag) {
+  const CliRun r = Cli("--version");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ruvikinspect-cli " RUVIK_VERSION "\n");
+}
 
 TEST_F(CliTest, InfoExitCodes) {
   const std::string level = Write("a.tr4", fixture::MakeLevel(6));
@@ -255,26 +240,30 @@ TEST_F(CliTest, RenderUsageErrors) {
 // the OpenGL test binaries); commands that draw run without leak checking.
 constexpr const char* kDrawing = "env ASAN_OPTIONS=detect_leaks=0 ";
 
-// Without any display the command ends with a message and its own exit code
-// (or draws, where the offscreen platform has OpenGL): never a crash.
+// Without any display the command draws through EGL's surfaceless platform;
+// where that is missing too it ends with a message and its own exit code:
+// never a crash.
 TEST_F(CliTest, RenderWithoutDisplay) {
   const std::string level = Write("a.tr2", fixture::MakeLevel(3));
   const std::string png = (dir / "r.png").string();
-  const CliRun r =
-      Cli("render " + level + " --room 0 --out " + png,
-          "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 ");
+  const std::string noDisplay =
+      "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ASAN_OPTIONS=detect_leaks=0 ";
+  CliRun r = Cli("render " + level + " --room 0 --out " + png, noDisplay);
   ASSERT_TRUE(r.status == 0 || r.status == 8) << r.out;
-  if (r.status == 8) {
-    EXPECT_NE(r.out.find("run it with a display, for example under xvfb-run"), std::string::npos)
-        << r.out;
-    EXPECT_FALSE(std::filesystem::exists(png));
-  } else {
+  if (r.status == 0) {
     EXPECT_TRUE(std::filesystem::exists(png));
+    EXPECT_NE(r.out.find("rendered 1 of 1 rooms"), std::string::npos) << r.out;
   }
+  // No EGL vendor either (the dispatch library finds none): exit 8 with why.
+  std::filesystem::remove(png);
+  r = Cli("render " + level + " --room 0 --out " + png,
+          noDisplay + "__EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent.json ");
+  EXPECT_EQ(r.status, 8) << r.out;
+  EXPECT_NE(r.out.find("no OpenGL 3.3 context"), std::string::npos) << r.out;
+  EXPECT_FALSE(std::filesystem::exists(png));
 }
 
 TEST_F(CliTest, RenderWritesPicturesOfRooms) {
-  if (!std::getenv("DISPLAY")) GTEST_SKIP() << "needs a display (xvfb-run)";
   const std::string level = Write("a.tr4", fixture::MakeLevel(6));
   const std::string png = (dir / "room.png").string();
   CliRun r = Cli("render " + level + " --room 1 --out " + png + " --size 320x200", kDrawing);
@@ -310,11 +299,79 @@ TEST_F(CliTest, ItemsShowTheCatalogKind) {
   const CliRun r = Cli("items --catalog " + catalog + " " + level);
   ASSERT_EQ(r.status, 0) << r.out;
   // Item 1's object id has no entry: its name is the fallback, its kind unknown.
-  EXPECT_NE(r.out.find("Guard.-0\troom 0\tkind enemy\n"), std::string::npos) << r.out;
+  // The position and angle columns follow.
+  EXPECT_NE(r.out.find("Guard.-0\troom 0\tkind enemy\tat "), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("Moveable Id#" + std::to_string(fixture::ItemObjectId(1)) +
-                       ".-1\troom 1\tkind unknown\n"),
+                       ".-1\troom 1\tkind unknown\tat "),
             std::string::npos)
       << r.out;
+}
+
+TEST_F(CliTest, ExportWritesGltfThatPassesTheValidator) {
+  const std::string validator = std::string(RUVIK_SOURCE_DIR) + "/scripts/validate-gltf.js";
+  for (const int code : {1, 3, 5, 6, 7}) {
+    SCOPED_TRACE(code);
+    const std::string level = Write("e" + fixture::FileName(code), fixture::MakeLevel(code));
+    const std::string out = (dir / "room.glb").string();
+    // The faces the level holds, as info tells them.
+    CliRun r = Cli("info --json " + level, "", RUVIK_CLI);
+    ASSERT_EQ(r.status, 0) << r.out;
+    const auto rooms = nlohmann::json::parse(r.out)["rooms"];
+    const int rects = rooms[0]["rectangles"].get<int>() + rooms[1]["rectangles"].get<int>();
+    const int tris = rooms[0]["triangles"].get<int>() + rooms[1]["triangles"].get<int>();
+    r = Cli("export " + level + " " + out + " --room 1 --json");
+    ASSERT_EQ(r.status, 0) << r.out;
+    const size_t brace = r.out.find('{');
+    ASSERT_NE(brace, std::string::npos) << r.out;
+    const auto j = nlohmann::json::parse(r.out.substr(brace));
+    EXPECT_EQ(j["version"], 1);
+    EXPECT_EQ(j["room"], 1);
+    EXPECT_EQ(j["rooms"], 1);
+    EXPECT_EQ(j["rectangles"], rooms[1]["rectangles"]);
+    EXPECT_EQ(j["triangles"], rooms[1]["triangles"]);
+    EXPECT_EQ(j["statics"], 1);
+    std::ifstream in(out, std::ios::binary);
+    char magic[4] = {};
+    in.read(magic, 4);
+    EXPECT_EQ(std::string(magic, 4), "glTF");
+    r = Cli(out, "", "node " + validator);
+    EXPECT_EQ(r.status, 0) << r.out;
+
+    r = Cli("export " + level + " " + out + " --whole-level --no-items --no-statics");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("exported 2 rooms: " + std::to_string(rects) + " rectangles, " +
+                         std::to_string(tris) + " triangles"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(" 0 statics, 0 items"), std::string::npos) << r.out;
+    r = Cli(out, "", "node " + validator);
+    EXPECT_EQ(r.status, 0) << r.out;
+  }
+}
+
+TEST_F(CliTest, ExportUsageAndOutputErrors) {
+  const std::string level = Write("x.tr2", fixture::MakeLevel(3));
+  const std::string out = (dir / "x.glb").string();
+  CliRun r = Cli("export --help");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("--whole-level"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Exit codes"), std::string::npos) << r.out;
+  r = Cli("export " + level + " " + out + " --room 2");
+  EXPECT_EQ(r.status, 5) << r.out;
+  EXPECT_NE(r.out.find("no room 2 (the level has 2 rooms)"), std::string::npos) << r.out;
+  r = Cli("export " + level + " " + out + " --room -1");
+  EXPECT_EQ(r.status, 5) << r.out;
+  EXPECT_NE(r.out.find("no room -1"), std::string::npos) << r.out;
+  EXPECT_EQ(Cli("export " + level + " " + out + " --room 1 --whole-level").status, 5);
+  EXPECT_EQ(Cli("export " + level).status, 5);
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(Cli("export " + (dir / "none.tr2").string() + " " + out).status, 1);
+  r = Cli("export " + level + " " + (dir / "no" / "such" / "x.glb").string());
+  EXPECT_EQ(r.status, 6) << r.out;
+  // Room 0 by default.
+  r = Cli("export " + level + " " + out);
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_NE(r.out.find("exported 1 room:"), std::string::npos) << r.out;
 }
 
 }  // namespace

@@ -1,0 +1,113 @@
+// The mod-project commands on the shared real levels: the diff of the
+// largest level with an edited copy beside that level's Load, and the folder
+// check on one and on two threads (wall time).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "inspector/edits.h"
+#include "inspector/exact_edits.h"
+#include "inspector/level_check.h"
+#include "inspector/level_diff.h"
+
+namespace {
+
+using namespace ruvik;
+namespace fs = std::filesystem;
+
+std::vector<std::string> RealLevels() {
+  std::vector<std::string> missing;
+  if (!fs::is_directory(RUVIK_SHARED_LEVELS)) return {};
+  return FindLevelFiles({RUVIK_SHARED_LEVELS}, missing);
+}
+
+std::string Largest() {
+  const auto files = RealLevels();
+  if (files.empty()) return "";
+  return *std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
+    return fs::file_size(a) < fs::file_size(b);
+  });
+}
+
+// The largest level with a few edits (an item moved and turned, a room
+// flag, a static moved), saved beside the temp folder once.
+const std::string& EditedCopy() {
+  static const std::string path = [] {
+    const std::string source = Largest();
+    const std::string out =
+        (fs::temp_directory_path() / ("ruvik-bench-edited" + fs::path(source).extension().string()))
+            .string();
+    Session s;
+    s.Open(source, RUVIK_CATALOG);
+    SetItemPosition(s, 0, Axis::kX, ReadItem(s.level, 0).x + 1024);
+    SetItemAngle(s, 0, 16384);
+    SetRoomFlag(s, 0, kRoomFlagSky, true);
+    for (int r = 0; r < s.level.numRooms; ++r) {
+      if (s.level.rooms[r].numStatics > 0) {
+        SetStaticPosition(s, r, 0, Axis::kY, -1024);
+        break;
+      }
+    }
+    s.Save(out);
+    return out;
+  }();
+  return path;
+}
+
+void BM_LoadLargest(benchmark::State& state) {
+  const std::string path = Largest();
+  if (path.empty()) return state.SkipWithError("no real levels");
+  for (auto _ : state) {
+    Ttrlevel l;
+    benchmark::DoNotOptimize(l.Load(path));
+  }
+  state.SetLabel(fs::path(path).filename().string());
+}
+BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// What `diff` does: open both levels (load, catalog, floor data, lists) and
+// compare them.
+void BM_DiffLargestWithEditedCopy(benchmark::State& state) {
+  const std::string path = Largest();
+  if (path.empty()) return state.SkipWithError("no real levels");
+  const std::string edited = EditedCopy();
+  size_t differences = 0;
+  for (auto _ : state) {
+    Session a, b;
+    a.Open(path, RUVIK_CATALOG);
+    b.Open(edited, RUVIK_CATALOG);
+    differences = DiffLevels(a, b).differences.size();
+  }
+  state.counters["differences"] = static_cast<double>(differences);
+}
+BENCHMARK(BM_DiffLargestWithEditedCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The comparison alone, on two open sessions.
+void BM_DiffOnly(benchmark::State& state) {
+  const std::string path = Largest();
+  if (path.empty()) return state.SkipWithError("no real levels");
+  Session a, b;
+  a.Open(path, RUVIK_CATALOG);
+  b.Open(EditedCopy(), RUVIK_CATALOG);
+  for (auto _ : state) benchmark::DoNotOptimize(DiffLevels(a, b));
+}
+BENCHMARK(BM_DiffOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// `check` of every shared level on 1 and 2 threads.
+void BM_CheckSharedLevels(benchmark::State& state) {
+  const auto files = RealLevels();
+  if (files.empty()) return state.SkipWithError("no real levels");
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(CheckLevelFiles(files, static_cast<int>(state.range(0))));
+  }
+  state.counters["files"] = static_cast<double>(files.size());
+}
+BENCHMARK(BM_CheckSharedLevels)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

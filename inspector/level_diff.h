@@ -1,0 +1,52 @@
+// What differs between two levels of the same game, by meaning rather than
+// by bytes: rooms, their sectors and statics, items and AI objects (matched
+// by index), the decoded floor data of each sector, and the other sections
+// by count and hash. The same level before and after an unedited save has no
+// differences.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "inspector/session.h"
+
+namespace ruvik {
+
+// Version of the JSON document DiffToJson writes; raised when a key changes
+// meaning or goes away (new keys may appear without a new version).
+constexpr int kDiffJsonVersion = 1;
+
+// One difference. `section` names what it is in; `index` (and for sectors
+// and statics `room`, `column`, `row`) where; `change` what kind of change;
+// `field` which value, with the value in each level in `a` and `b` (null
+// where that level has none).
+struct Difference {
+  std::string section;
+  std::string change;
+  std::string field;
+  int index = -1;
+  int room = -1;
+  int column = -1, row = -1;
+  std::string name;  // the catalog name of an item, "" elsewhere
+  nlohmann::ordered_json a, b;
+};
+
+struct LevelDiff {
+  std::vector<Difference> differences;
+  // Remarks that help to read them: items shifted by an insertion, lists cut short.
+  std::vector<std::string> notes;
+  bool Equal() const { return differences.empty(); }
+};
+
+// Compares two open sessions (levels with catalog and decoded floor data).
+LevelDiff DiffLevels(const Session& a, const Session& b);
+
+// The stable JSON document: {"version", "a", "b", "equal", "differences", "notes"}.
+nlohmann::ordered_json DiffToJson(const LevelDiff& diff, const Session& a, const std::string& fileA,
+                                  const Session& b, const std::string& fileB);
+// A short report for a person, one line per difference (floor data texts
+// follow their line, indented, "-" for A and "+" for B), then a summary.
+std::vector<std::string> DiffToText(const LevelDiff& diff);
+
+}  // namespace ruvik
