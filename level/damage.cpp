@@ -32,6 +32,8 @@ const char* DamageKindName(DamageEntry::Kind kind) {
       return "fields disagree";
     case DamageEntry::Kind::kOverrun:
       return "overrun";
+    case DamageEntry::Kind::kUnterminated:
+      return "unterminated";
   }
   return "";
 }
@@ -66,6 +68,9 @@ std::string DescribeDamage(const DamageEntry& e) {
     case DamageEntry::Kind::kUnexplainedBytes:
       return held + " bytes after the last section of the " + e.section +
              " belong to no section; they are kept as they are (from " + where + ")";
+    case DamageEntry::Kind::kUnterminated:
+      return e.section + ": the last of the " + stated + " " + e.unit + " (" + held +
+             ") ends no list, so the count disagrees with the records (from " + where + ")";
     case DamageEntry::Kind::kOverrun:
       return e.section + ": the compressed data goes on past the " + stated +
              " bytes it states; only those are read (at " + where + ")";

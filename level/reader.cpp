@@ -266,4 +266,24 @@ std::string NotALevelMessage(const std::string& fileName) {
   return std::string("unrecognised signature ") + hex + " (not a level file of a known generation)";
 }
 
+std::vector<CountField>*& CountFieldRecorder() {
+  thread_local std::vector<CountField>* recorder = nullptr;
+  return recorder;
+}
+
+std::vector<CountField> ListCountFields(const uint8_t* data, size_t length,
+                                        const std::string& fileName) {
+  std::vector<CountField> fields;
+  struct Recording {
+    explicit Recording(std::vector<CountField>* to) { CountFieldRecorder() = to; }
+    ~Recording() { CountFieldRecorder() = nullptr; }
+  } recording(&fields);
+  Ttrlevel level;
+  try {
+    level.LoadFromMemory(data, length, fileName);
+  } catch (const std::exception&) {
+  }
+  return fields;
+}
+
 }  // namespace ruvik

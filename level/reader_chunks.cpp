@@ -164,6 +164,7 @@ void LevelReader::Samples(uint32_t countAt) {
   // after them (some level editors leave bytes there). Only a count whose
   // records run past the end of the file is damage.
   const bool countRead = uint64_t(countAt) + 4 <= f->Size();
+  Note("samples", countAt, 4);
   lv.sampleDataSize = f->Remaining();
   lv.SampleData.assign(f->Data() + f->Position(), f->Data() + f->Size());
   f->Seek(f->Size());
