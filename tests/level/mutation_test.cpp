@@ -54,8 +54,8 @@ bool EndsWith(const std::string& s, const char* end) { return s.ends_with(end); 
 const FieldClass kClasses[] = {
     {"sample count", [](const std::string& f) { return f == "samples"; }, true},
     {"room data size", [](const std::string& f) { return EndsWith(f, " data size"); }, false},
-    {"TRC layer count",
-     [](const std::string& f) { return f.find(" layer") != std::string::npos; }, false},
+    {"TRC layer count", [](const std::string& f) { return f.find(" layer") != std::string::npos; },
+     false},
     {"room record count", [](const std::string& f) { return f.starts_with("room "); }, false, true},
     {"room count", [](const std::string& f) { return f == "rooms"; }, false},
     {"level section count", [](const std::string&) { return true; }, false},
@@ -84,6 +84,8 @@ struct Tally {
   std::map<std::string, std::array<int, 3>> byClass;
   int mutants = 0;
   std::vector<std::string> realigned;  // silent loads of the first three games' rooms
+  size_t worstPeak = 0;                // bytes allocated by the most costly load
+  std::string worstPeakOf;
 };
 
 void MutateEveryCountField(const std::string& path, Tally& tally) {
@@ -127,6 +129,10 @@ void MutateEveryCountField(const std::string& path, Tally& tally) {
       ++tally.mutants;
       ++tally.byClass[fieldClass.name][static_cast<int>(outcome)];
       EXPECT_LT(peak, peakBound);
+      if (peak > tally.worstPeak) {
+        tally.worstPeak = peak;
+        tally.worstPeakOf = name + " (its own load " + std::to_string(basePeak >> 20) + " MiB)";
+      }
       if (outcome != Outcome::kClean) continue;
       // A silent load: the mutant holds what the level held, or (a lowered
       // sample count) describes a whole file; either way it saves stably.
@@ -162,6 +168,8 @@ TEST(Mutation, EveryCountFieldOfEveryRealLevel) {
   for (const auto& [name, counts] : tally.byClass) {
     std::printf("  %-20s %6d %6d %6d\n", name.c_str(), counts[0], counts[1], counts[2]);
   }
+  std::printf("largest allocation peak of a load: %zu MiB, %s\n", tally.worstPeak >> 20,
+              tally.worstPeakOf.c_str());
   std::printf("silent, realigned room counts of the first three games (saved stably):\n");
   for (const std::string& r : tally.realigned) std::printf("  %s\n", r.c_str());
 }
