@@ -10,10 +10,10 @@
 
 namespace ruvik {
 
-std::vector<ItemReference> FindItemReferences(const Ttrlevel& l) {
+std::vector<ItemWordReference> FindItemReferences(const Ttrlevel& l) {
   // The walk of DecodeFloorData, keeping the place of every word that names
   // an item.
-  std::vector<ItemReference> refs;
+  std::vector<ItemWordReference> refs;
   const std::vector<uint16_t>& w = l.floorData;
   const size_t n = Held(l.numFloorData, w);
   size_t j = 1;
@@ -37,7 +37,7 @@ std::vector<ItemReference> FindItemReferences(const Ttrlevel& l) {
         if (type >= 2 && type <= 4) {
           if (j >= n) return refs;
           refs.push_back(
-              {ItemReference::kTriggerItem, uint32_t(j), uint32_t(listStart), type, w[j]});
+              {ItemWordReference::kTriggerItem, uint32_t(j), uint32_t(listStart), type, w[j]});
           j += 1;
         }
         bool more = true;
@@ -47,7 +47,7 @@ std::vector<ItemReference> FindItemReferences(const Ttrlevel& l) {
           const int command = (c & 0x3C00) >> 10;
           if (command == kCmdItem || command == kCmdLookAtItem) {
             refs.push_back(
-                {command == kCmdItem ? ItemReference::kItemCommand : ItemReference::kLookAtCommand,
+                {command == kCmdItem ? ItemWordReference::kItemCommand : ItemWordReference::kLookAtCommand,
                  uint32_t(j), uint32_t(listStart), type, c & 0x3FF});
           }
           j += 1;
@@ -85,11 +85,11 @@ std::map<uint32_t, std::tuple<int, int, int>> FirstSectors(const Ttrlevel& l) {
   return first;
 }
 
-std::string What(const ItemReference& ref) {
+std::string What(const ItemWordReference& ref) {
   switch (ref.kind) {
-    case ItemReference::kTriggerItem:
+    case ItemWordReference::kTriggerItem:
       return std::string("the trigger item of a ") + TriggerTypeName(ref.triggerType) + " trigger";
-    case ItemReference::kLookAtCommand:
+    case ItemWordReference::kLookAtCommand:
       return std::string("a Look-at-item command of a ") + TriggerTypeName(ref.triggerType) +
              " trigger";
     default:
@@ -104,7 +104,7 @@ constexpr size_t kMaxListed = 12;
 std::vector<std::string> DescribeItemReferences(const Ttrlevel& l, int item) {
   std::vector<std::string> lines;
   const auto first = FirstSectors(l);
-  for (const ItemReference& ref : FindItemReferences(l)) {
+  for (const ItemWordReference& ref : FindItemReferences(l)) {
     if (ref.item != item) continue;
     std::string where;
     if (auto it = first.find(ref.listStart); it != first.end()) {
@@ -141,7 +141,7 @@ Change DeleteItem(Session& s, int i) {
     for (int k = j; k < count - 1; ++k) e.after.push_back(*CaptureAiObject(l, k));
     e.after.push_back(AiObjectCountSlot{count - 1});
   } else {
-    const std::vector<ItemReference> refs = FindItemReferences(l);
+    const std::vector<ItemWordReference> refs = FindItemReferences(l);
     std::vector<std::string> named = DescribeItemReferences(l, i);
     if (!named.empty()) {
       Change c;
@@ -159,11 +159,11 @@ Change DeleteItem(Session& s, int i) {
     e.refresh = refresh | kRefreshFloorData;
     // Words naming a later item now name it by its new index.
     FloorWordsSlot wordsBefore, wordsAfter;
-    for (const ItemReference& ref : refs) {
+    for (const ItemWordReference& ref : refs) {
       if (ref.item <= i || ref.item >= placed) continue;  // beyond the items: names nothing
       const uint16_t old = l.floorData[ref.word];
       const uint16_t renumbered =
-          ref.kind == ItemReference::kTriggerItem
+          ref.kind == ItemWordReference::kTriggerItem
               ? static_cast<uint16_t>(old - 1)
               : static_cast<uint16_t>((old & ~0x3FF) | ((ref.item - 1) & 0x3FF));
       wordsBefore.indices.push_back(ref.word);

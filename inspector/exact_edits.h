@@ -122,14 +122,14 @@ Change SetStaticIntensity(Session& session, int room, int k, int which, uint16_t
 
 // A floor data word that names an item: a trigger's item word (switch, key
 // and pick-up triggers) or the operand of an Item or Look-at-item command.
-struct ItemReference {
+struct ItemWordReference {
   enum Kind { kTriggerItem, kItemCommand, kLookAtCommand } kind = kItemCommand;
   uint32_t word = 0;       // index of the word in the floor data
   uint32_t listStart = 0;  // first word of its floor data list
   int triggerType = 0;
   int item = 0;  // the item it names
 };
-std::vector<ItemReference> FindItemReferences(const Ttrlevel& level);
+std::vector<ItemWordReference> FindItemReferences(const Ttrlevel& level);
 // One line per reference to `item`: where it is used (room and sector, or
 // "no sector" for a list no sector uses) and what it is.
 std::vector<std::string> DescribeItemReferences(const Ttrlevel& level, int item);

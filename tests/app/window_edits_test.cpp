@@ -272,9 +272,9 @@ TEST(WindowDelete, DeleteAnItemUndoAndRefusal) {
   EXPECT_FALSE(w->isWindowModified());
 
   // An item a trigger names is not deleted: the message lists the trigger.
-  ItemReference named;
+  ItemWordReference named;
   bool found = false;
-  for (const ItemReference& r : FindItemReferences(s.level)) {
+  for (const ItemWordReference& r : FindItemReferences(s.level)) {
     if (r.item < items) {
       named = r;
       found = true;

@@ -144,11 +144,11 @@ TEST(DeleteItemRealLevels, EveryTriggerStillNamesTheSameItem) {
     SCOPED_TRACE(path);
     Session s;
     ASSERT_EQ(s.Open(path, edit_test::CatalogFile()), 0);
-    const std::vector<ItemReference> refs = FindItemReferences(s.level);
+    const std::vector<ItemWordReference> refs = FindItemReferences(s.level);
     const int items = PlacedItemCount(s.level);
     std::vector<bool> named(items + 1, false);
     int highest = -1;
-    for (const ItemReference& r : refs) {
+    for (const ItemWordReference& r : refs) {
       if (r.item < items) named[r.item] = true;
       highest = std::max(highest, r.item);
     }
@@ -163,14 +163,14 @@ TEST(DeleteItemRealLevels, EveryTriggerStillNamesTheSameItem) {
       return std::make_tuple(int(a.objectId), int(a.room), a.x, a.y, a.z);
     };
     std::vector<std::tuple<int, int, int32_t, int32_t, int32_t>> before;
-    for (const ItemReference& r : refs) before.push_back(identity(s.level, r.item));
+    for (const ItemWordReference& r : refs) before.push_back(identity(s.level, r.item));
 
     ASSERT_TRUE(DeleteItem(s, victim).modified);
     const Bytes saved = s.level.SaveToMemory(path);
     Ttrlevel l;
     ASSERT_EQ(LoadBytes(l, saved, path), 0);
     EXPECT_EQ(l.numItems, items - 1);
-    const std::vector<ItemReference> after = FindItemReferences(l);
+    const std::vector<ItemWordReference> after = FindItemReferences(l);
     ASSERT_EQ(after.size(), refs.size());
     for (size_t k = 0; k < after.size(); ++k) {
       EXPECT_EQ(after[k].word, refs[k].word);
