@@ -189,6 +189,22 @@ void SaveEdited(benchmark::State& state, std::string path) {
   }
 }
 
+// A forced save of the level with its 16-bit textile chunk's size field
+// set to 1 (a damaged level whose chunk streams are whole), to set beside
+// SaveEdited of the same level.
+void SaveForcedWrongChunkSize(benchmark::State& state, std::string path) {
+  Bytes bytes = ReadWhole(path);
+  uint32_t packed;
+  std::memcpy(&packed, bytes.data() + 14, 4);  // the 32-bit chunk's compressed size
+  const uint32_t one = 1;
+  std::memcpy(bytes.data() + 18 + packed, &one, 4);
+  Ttrlevel l;
+  l.LoadFromMemory(bytes.data(), bytes.size(), path);
+  if (l.damage.empty()) state.SkipWithError("the changed size field was not reported");
+  const std::string name = std::filesystem::path(path).filename();
+  for (auto _ : state) benchmark::DoNotOptimize(l.SaveToMemory(name));
+}
+
 void Save(benchmark::State& state, std::string path) {
   Ttrlevel l;
   l.Load(path);
@@ -359,6 +375,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path p(path);
     const std::string tag = p.parent_path().filename().string() + "/" + p.filename().string();
     benchmark::RegisterBenchmark(("SaveEdited/" + tag).c_str(), SaveEdited, path)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark(("SaveForcedWrongChunkSize/" + tag).c_str(),
+                                 SaveForcedWrongChunkSize, path)
         ->Unit(benchmark::kMillisecond);
     for (const bool levelData : {false, true}) {
       if (levelData && IsTrc(path)) continue;  // TRC level data is not compressed

@@ -216,9 +216,16 @@ CatalogStatus LoadCatalog(ObjectCatalog& catalog, const std::string& fileName,
     status.warning = fileName + ": not a catalog file; objects are named by their ids";
     return status;
   }
+  // Refused by its size before it is read: no catalog of the games comes
+  // near it (the one shipped is a few hundred kilobytes).
+  if (static_cast<uint64_t>(st.st_size) > kMaxCatalogBytes) {
+    status.warning = fileName + ": the catalog cannot be read: it is larger than " +
+                     std::to_string(kMaxCatalogBytes >> 20) + " MiB";
+    return status;
+  }
   std::ifstream in(fileName, std::ios::binary);
   const std::string xml((std::istreambuf_iterator<char>(in)), {});
-  if ((!in.good() && !in.eof()) || xml.size() > 0x7FFFFFFF) {
+  if ((!in.good() && !in.eof()) || xml.size() > kMaxCatalogBytes) {
     status.warning = fileName + ": the catalog cannot be read";
     return status;
   }

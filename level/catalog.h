@@ -23,6 +23,8 @@ struct tmovable_record {
 };
 
 constexpr int kCatalogSize = 600;
+// A catalog file larger than this is refused by its size, unread.
+constexpr uint64_t kMaxCatalogBytes = uint64_t(16) << 20;
 using ObjectCatalog = std::array<tmovable_record, kCatalogSize>;
 
 // A catalog value that is not a number or out of range; the message names

@@ -30,6 +30,10 @@ const char* DamageKindName(DamageEntry::Kind kind) {
       return "unexplained bytes";
     case DamageEntry::Kind::kFieldsDisagree:
       return "fields disagree";
+    case DamageEntry::Kind::kOverrun:
+      return "overrun";
+    case DamageEntry::Kind::kUnterminated:
+      return "unterminated";
   }
   return "";
 }
@@ -43,6 +47,10 @@ std::string DescribeDamage(const DamageEntry& e) {
       return e.section + ": the file states " + stated + " " + e.unit + " but holds " + held +
              " (from " + where + ")";
     case DamageEntry::Kind::kDamagedChunk:
+      if (e.held > e.stated) {
+        return e.section + ": the compressed data inflates to " + held + " bytes where it states " +
+               stated + " (chunk at " + where + ")";
+      }
       return e.section + ": the compressed data is damaged; " + held + " of " + stated +
              " bytes could be inflated (chunk at " + where + ")";
     case DamageEntry::Kind::kRoomOverlap:
@@ -60,6 +68,12 @@ std::string DescribeDamage(const DamageEntry& e) {
     case DamageEntry::Kind::kUnexplainedBytes:
       return held + " bytes after the last section of the " + e.section +
              " belong to no section; they are kept as they are (from " + where + ")";
+    case DamageEntry::Kind::kUnterminated:
+      return e.section + ": the last of the " + stated + " " + e.unit + " (" + held +
+             ") ends no list, so the count disagrees with the records (from " + where + ")";
+    case DamageEntry::Kind::kOverrun:
+      return e.section + ": the compressed data goes on past the " + stated +
+             " bytes it states; only those are read (at " + where + ")";
     case DamageEntry::Kind::kFieldsDisagree:
       return e.section + ": the file states " + stated + " " + e.unit +
              " where the field before it states " + held + " (at " + where + ")";

@@ -19,6 +19,8 @@ struct DamageEntry {
     kPartialTextile,    // a textile chunk's content is not a whole number of textiles
     kUnexplainedBytes,  // bytes of the level data that belong to no section; kept as they are
     kFieldsDisagree,    // a size field disagrees with the one before it; kept as read
+    kOverrun,           // a "ZLIB" container's stream goes on past the size it states
+    kUnterminated,      // a list's last record is no end of a list: its count disagrees
   };
   Kind kind = Kind::kCut;
   std::string section;       // "floor data", "room 3 vertices", "level data chunk", ...

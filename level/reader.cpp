@@ -214,7 +214,7 @@ uint8_t Ttrlevel::LoadFrom(TZfile& file, const std::string& fileName) {
   if (!firstError.empty()) throw LevelError(firstError);
   if (file.containerDamaged) {
     DamageEntry e;
-    e.kind = DamageEntry::Kind::kDamagedChunk;
+    e.kind = file.containerOverrun ? DamageEntry::Kind::kOverrun : DamageEntry::Kind::kDamagedChunk;
     e.section = "\"ZLIB\" container";
     e.stated = file.containerStatedSize;
     e.held = file.Size();
@@ -264,6 +264,26 @@ std::string NotALevelMessage(const std::string& fileName) {
   char hex[16];
   std::snprintf(hex, sizeof hex, "0x%08X", signature);
   return std::string("unrecognised signature ") + hex + " (not a level file of a known generation)";
+}
+
+std::vector<CountField>*& CountFieldRecorder() {
+  thread_local std::vector<CountField>* recorder = nullptr;
+  return recorder;
+}
+
+std::vector<CountField> ListCountFields(const uint8_t* data, size_t length,
+                                        const std::string& fileName) {
+  std::vector<CountField> fields;
+  struct Recording {
+    explicit Recording(std::vector<CountField>* to) { CountFieldRecorder() = to; }
+    ~Recording() { CountFieldRecorder() = nullptr; }
+  } recording(&fields);
+  Ttrlevel level;
+  try {
+    level.LoadFromMemory(data, length, fileName);
+  } catch (const std::exception&) {
+  }
+  return fields;
 }
 
 }  // namespace ruvik

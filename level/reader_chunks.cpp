@@ -64,17 +64,26 @@ void LevelReader::ChunkFields(PendingChunk& c) {
 }
 
 void LevelReader::InflateChunks(std::vector<PendingChunk>& chunks) const {
+  // A few megabytes of file may hold gigabytes of compressed zeros: no level
+  // extends past kMaxInflatedContent, which the chunks of one level share.
+  // What they state is checked before anything is inflated.
+  const std::string bound = std::to_string(kMaxInflatedContent >> 20) + " MiB";
+  uint64_t stated = 0;
+  for (const PendingChunk& c : chunks) stated += *c.size;
+  if (stated > kMaxInflatedContent) {
+    throw LevelError("damaged level file: its compressed chunks state " + std::to_string(stated) +
+                     " bytes, more than the " + bound + " any level holds");
+  }
   const uint8_t* data = f->Data();
-  auto inflate = [data](PendingChunk& c) {
-    // The size field only seeds the output; the inflate never grows past
-    // what a stream of this length can produce, nor past the bound. A
-    // damaged stream keeps what was inflated before the damage.
-    c.result = InflateBounded(data + c.streamAt, c.available, *c.size, kMaxInflatedContent, c.out);
+  auto inflate = [data](PendingChunk& c, size_t limit) {
+    // A damaged stream keeps what was inflated before the damage.
+    c.result = InflateBounded(data + c.streamAt, c.available, *c.size, limit, c.out);
     c.inflated = c.out.size();
     if (c.result == InflateResult::kOk && !c.cut) c.hash = ContentHash(c.out.data(), c.out.size());
   };
-  // The chunks are independent: this thread and one worker take them,
-  // largest first.
+  // First each chunk at most to its stated size, so that together they stay
+  // within the bound. The chunks are independent: this thread and one
+  // worker take them, largest first.
   std::vector<PendingChunk*> order;
   uint64_t total = 0;
   for (PendingChunk& c : chunks) {
@@ -85,18 +94,19 @@ void LevelReader::InflateChunks(std::vector<PendingChunk>& chunks) const {
     return *a->size > *b->size;
   });
   RunSideBySide(
-      order.size(), [&](size_t k) { inflate(*order[k]); }, total >= kSideBySideFrom);
-  // A few megabytes of file may hold gigabytes of compressed zeros: no level
-  // extends that far.
-  uint64_t inflated = 0;
-  bool tooLarge = false;
-  for (const PendingChunk& c : chunks) {
-    inflated += c.out.size();
-    tooLarge = tooLarge || c.result == InflateResult::kTooLarge;
-  }
-  if (tooLarge || inflated > kMaxInflatedContent) {
-    throw LevelError("damaged level file: its compressed chunks inflate to more than " +
-                     std::to_string(kMaxInflatedContent >> 20) + " MiB, more than any level holds");
+      order.size(), [&](size_t k) { inflate(*order[k], *order[k]->size); },
+      total >= kSideBySideFrom);
+  // Then, one after the other, the chunks whose streams go on past their
+  // stated size, each with what the others left of the bound.
+  for (PendingChunk& c : chunks) {
+    if (c.result != InflateResult::kTooLarge) continue;
+    uint64_t others = 0;
+    for (const PendingChunk& o : chunks) others += &o == &c ? 0 : o.out.size();
+    inflate(c, static_cast<size_t>(kMaxInflatedContent - std::min(others, kMaxInflatedContent)));
+    if (c.result == InflateResult::kTooLarge) {
+      throw LevelError("damaged level file: its compressed chunks inflate to more than " + bound +
+                       ", more than any level holds");
+    }
   }
 }
 
@@ -154,6 +164,7 @@ void LevelReader::Samples(uint32_t countAt) {
   // after them (some level editors leave bytes there). Only a count whose
   // records run past the end of the file is damage.
   const bool countRead = uint64_t(countAt) + 4 <= f->Size();
+  Note("samples", countAt, 4);
   lv.sampleDataSize = f->Remaining();
   lv.SampleData.assign(f->Data() + f->Position(), f->Data() + f->Size());
   f->Seek(f->Size());

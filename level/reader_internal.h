@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "level/count_fields.h"
 #include "level/trlevel.h"
 
 namespace ruvik {
@@ -24,8 +25,13 @@ constexpr uint64_t kAllocationAllowance = 16ull << 20;
 constexpr uint64_t kAllocationPerFileByte = 16;
 
 // The zero bytes that end the inflated level data of fourth-game levels
-// (the games' own levels and the level editor's have 6).
+// (the games' own levels and the level editor's have 6; a level made here
+// has none).
 constexpr uint32_t kTr4LevelDataPadding = 6;
+
+// The 0xCD bytes, at least, between the last section of a fifth-game level
+// and the end of its level data (the games' tools write 4 or more).
+constexpr uint32_t kTrcSeparatorBytes = 4;
 
 // The 2-byte separator that may end a fifth-game room after its last vertex.
 constexpr uint32_t kTrcRoomEndSeparator = 2;
@@ -97,11 +103,16 @@ class LevelReader {
     }
     return held;
   }
+  // Notes where a count field stands, when a list of them is wanted.
+  void Note(const std::string& what, uint64_t at, int width) {
+    if (countFields) countFields->push_back({what, at, width, f == &levelData});
+  }
   // Reads a 32-bit (or 16-bit) count and cuts it to what the file holds.
   template <typename Count>
   uint64_t Count32(uint64_t fileBytes, const char* what) {
     section = what;
     const uint32_t at = f->Position();
+    Note(what, at, sizeof(Count));
     return Fit(Get<Count>(), fileBytes, what, at);
   }
   // Guards a count before its array is sized, `memBytes` per record in the
@@ -181,6 +192,7 @@ class LevelReader {
   uint32_t levelDataAt = 0;        // TRC: where the level data starts (after its size fields)
   std::string section = "header";  // where reads are, for the report
   bool endReported = false;        // the report already says where the file ends
+  std::vector<CountField>* countFields = CountFieldRecorder();
 };
 
 }  // namespace ruvik

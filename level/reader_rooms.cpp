@@ -7,6 +7,7 @@ void LevelReader::Rooms() {
   section = "rooms";
   const uint32_t countAt = f->Position();
   const uint32_t count = code == kTRC ? Get<uint32_t>() & 0xFFFF : Get<uint16_t>();
+  Note("rooms", countAt, 2);
   // Rooms are created one by one while they begin before the end of the
   // file; the count is cut to those.
   lv.SetRoomCount(0);
@@ -48,6 +49,7 @@ void LevelReader::Room(troom& r) {
   auto count16 = [&](uint64_t fileBytes, const char* what, uint32_t capacity = 0xFFFF) {
     const uint32_t at = f->Position();
     const uint16_t stated = Get<uint16_t>();
+    Note(name + " " + what, at, 2);
     if (stated > capacity) overCapacity = true;
     return static_cast<uint16_t>(Fit(stated, fileBytes, name + " " + what, at));
   };
@@ -87,6 +89,7 @@ void LevelReader::Room(troom& r) {
 
   // The games read the room's geometry by its data size: one that
   // disagrees with the records is reported (and kept on an unedited save).
+  Note(name + " data size", start + 16, 4);
   r.dataWordsFromRecords = (r.numVertices * (tr1 ? 8u : 12u) + r.numRectangles * 10u +
                             r.numTriangles * 8u + r.numSprites * 4u + 8) /
                            2;
@@ -141,6 +144,8 @@ void LevelReader::Sectors(troom& r, const std::string& name) {
   const uint32_t at = f->Position();
   const uint16_t nz = Get<uint16_t>();
   uint16_t nx = Get<uint16_t>();
+  Note(name + " sector rows", at, 2);
+  Note(name + " sector columns", at + 2, 2);
   if (uint32_t(nz) * nx > kMaxPlausibleSectors) overCapacity = true;
   if (nz != 0) {
     const uint64_t columns = Fit(nx, uint64_t(nz) * 8, name + " sector columns", at);
@@ -205,6 +210,12 @@ void LevelReader::TrcRoom(troom& r, const std::string& name) {
   const uint32_t a = start + 216;
   auto offset = [&] { return f->Position() - std::min(a, f->Position()); };
 
+  Note(name + " sector rows", start + 48, 2);
+  Note(name + " sector columns", start + 50, 2);
+  Note(name + " lights", start + 56, 2);
+  Note(name + " statics", start + 58, 2);
+  Note(name + " fog bulbs", start + 164, 4);
+  Note(name + " layers", start + 176, 4);
   lights = static_cast<uint16_t>(Fit(lights, 88, name + " lights", start + 56));
   Check(lights, 176, "room light");
   r.SetLightCount(lights);
@@ -248,6 +259,10 @@ void LevelReader::TrcRoom(troom& r, const std::string& name) {
   for (size_t k = 0; k < r.layers.size(); ++k) {
     RoomLayer& layer = r.layers[k];
     const std::string layerName = name + " layer " + std::to_string(k);
+    const uint64_t layerAt = a + r.trcLayoutAsRead[3] + 56 * k;
+    Note(layerName + " vertices", layerAt, 4);
+    Note(layerName + " rectangles", layerAt + 6, 2);
+    Note(layerName + " triangles", layerAt + 8, 2);
     layer.numRectangles = static_cast<uint16_t>(
         Fit(layer.numRectangles, 12, layerName + " rectangles", a + r.trcLayoutAsRead[3] + 56 * k));
     Check(layer.numRectangles, 12, "layer rectangle");

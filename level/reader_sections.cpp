@@ -115,7 +115,15 @@ void LevelReader::Sections() {
     } else {
       Records(l.boxes2);
     }
+    const uint32_t overlapsAt = f->Position();
     Section32(l.overlaps, &Ttrlevel::SetOverlapCount, "overlaps");
+    // Each box's overlap list ends with a word that has the top bit set, so
+    // the last overlap of a level does.
+    if (!l.overlaps.empty() && !(l.overlaps.back() & 0x8000) && !endReported) {
+      shortRead = true;
+      Report(DamageEntry::Kind::kUnterminated, "overlaps", "overlaps", l.overlaps.size(),
+             l.overlaps.back(), overlapsAt);
+    }
     l.SetZoneCount(l.numBoxes);
     section = "zones";
     static constexpr int kTr1Zones[] = {0, 1, 4, 5, 6, 9};
@@ -194,8 +202,9 @@ void LevelReader::LevelDataEnd() {
                f->Size() - std::min(f->Size(), levelDataAt), levelDataAt);
       }
       endReported = true;
-    } else if (end > soundPosition || std::any_of(f->Data() + end, f->Data() + sound,
-                                                  [](uint8_t b) { return b != 0xCD; })) {
+    } else if (end + kTrcSeparatorBytes > soundPosition ||
+               std::any_of(f->Data() + end, f->Data() + sound,
+                           [](uint8_t b) { return b != 0xCD; })) {
       shortRead = true;
       sizeAgrees = false;
       Report(DamageEntry::Kind::kMismatch, "level data size", "bytes", lv.levelDataSize,
@@ -207,6 +216,9 @@ void LevelReader::LevelDataEnd() {
     }
     section = "samples";
     lv.trcPadding.assign(f->Data() + std::min(end, sound), f->Data() + sound);
+    // Too few separator bytes (reported above): a save writes the four the
+    // games write.
+    if (lv.trcPadding.size() < kTrcSeparatorBytes) lv.trcPadding.assign(kTrcSeparatorBytes, 0xCD);
     f->Seek(sound);
     const uint32_t countAt = f->Position();
     lv.numSamples = Get<uint32_t>();
@@ -217,7 +229,7 @@ void LevelReader::LevelDataEnd() {
     const uint32_t tail = f->Remaining();
     lv.levelDataTail.assign(f->Data() + at, f->Data() + f->Size());
     f->Seek(f->Size());
-    const bool padding = tail <= kTr4LevelDataPadding &&
+    const bool padding = (tail == 0 || tail == kTr4LevelDataPadding) &&
                          std::all_of(lv.levelDataTail.begin(), lv.levelDataTail.end(),
                                      [](uint8_t b) { return b == 0; });
     if (!padding && !endReported) {

@@ -1,9 +1,12 @@
 #include "level/safe_write.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -52,16 +55,76 @@ bool SyncAndClose(int fd) {
   return ok;
 }
 
+// Whether `length` bytes fit where the file `fd` now holds `allocated`
+// bytes: the space the file system has left for the user, and the user's
+// file size limit. False with errno set (ENOSPC, EFBIG).
+bool Fits(int fd, uint64_t length, uint64_t allocated) {
+  struct rlimit limit {};
+  if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+      length > limit.rlim_cur) {
+    errno = EFBIG;
+    return false;
+  }
+  struct statvfs fs {};
+  if (length <= allocated || ::fstatvfs(fd, &fs) != 0) return true;
+  const uint64_t free = uint64_t(fs.f_bavail) * fs.f_frsize;
+  // Some room for the blocks the file system needs to map the data.
+  const uint64_t needed = length - allocated + length / 64 + 65536;
+  if (needed > free) {
+    errno = ENOSPC;
+    return false;
+  }
+  return true;
+}
+
+// Overwrites the file itself (its folder takes no new file). The space is
+// checked and reserved before the first byte is written, so that a save
+// which cannot fit leaves the old file as it was.
 void OverwriteInPlace(const std::string& name, const std::string& shown, const uint8_t* data,
                       size_t length) {
-  const int fd = ::open(name.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  const int fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) Fail("cannot write", shown, errno);
-  if (!WriteAll(fd, data, length)) {
+  auto refuse = [&](int error) {
+    ::close(fd);
+    Fail("cannot write", shown, error);
+  };
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) refuse(errno);
+  if (!Fits(fd, length, uint64_t(st.st_blocks) * 512)) refuse(errno);
+  if (length > static_cast<uint64_t>(st.st_size)) {
+    // Reserve the blocks beyond the old end without changing the file.
+    const int rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length));
+    if (rc != 0 && errno != EOPNOTSUPP && errno != ENOSYS) {
+      const int error = errno;
+      if (::ftruncate(fd, st.st_size) != 0) {
+        // Only gives back the reserved blocks; the content is untouched.
+      }
+      refuse(error);
+    }
+  }
+  if (!WriteAll(fd, data, length) || ::ftruncate(fd, static_cast<off_t>(length)) != 0) {
     const int error = errno;
     ::close(fd);
     Fail("cannot write (the file may now be incomplete)", shown, error);
   }
   if (!SyncAndClose(fd)) Fail("cannot write (the file may now be incomplete)", shown, errno);
+}
+
+// A temporary name beside `target` that the file system takes: the target's
+// own name with a random suffix, shortened where the whole would exceed the
+// folder's longest name.
+std::string TemporaryName(const std::string& target) {
+  const std::string folder = Folder(target);
+  const size_t slash = target.find_last_of('/');
+  const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+  const std::string prefix = slash == std::string::npos ? "" : target.substr(0, slash + 1);
+  long nameMax = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+  if (nameMax <= 0) nameMax = 255;
+  const std::string suffix = ".XXXXXX";
+  const size_t room = static_cast<size_t>(nameMax) > suffix.size() + 1
+                          ? static_cast<size_t>(nameMax) - suffix.size()
+                          : 1;
+  return prefix + base.substr(0, std::min(base.size(), room)) + suffix;
 }
 
 }  // namespace
@@ -97,7 +160,7 @@ void ReplaceFile(const std::string& fileName, const uint8_t* data, size_t length
     ::close(probe);
   }
 
-  std::string temp = target + ".XXXXXX";
+  std::string temp = TemporaryName(target);
   const int fd = ::mkstemp(temp.data());
   if (fd < 0) {
     const int error = errno;

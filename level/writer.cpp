@@ -157,7 +157,13 @@ Bytes LevelWriter::Run() {
   Rooms();
   Sections();
   if (code == kTRC) {
-    Raw(lv.trcPadding.data(), lv.trcPadding.size());
+    // The separator bytes as read; at least the four the games write.
+    static const uint8_t kSeparatorBytes[4] = {0xCD, 0xCD, 0xCD, 0xCD};
+    if (lv.trcPadding.size() >= sizeof kSeparatorBytes) {
+      Raw(lv.trcPadding.data(), lv.trcPadding.size());
+    } else {
+      Raw(kSeparatorBytes, sizeof kSeparatorBytes);
+    }
     const uint32_t length = static_cast<uint32_t>(out.size() - sizeFields - 8);
     lv.levelDataSize = length;
     if (!lv.levelDataSizeCompressedKept) lv.levelDataSizeCompressed = length;

@@ -76,11 +76,15 @@ void AdviseHugePages([[maybe_unused]] const uint8_t* data, [[maybe_unused]] size
 #endif
 }
 
-// zlib's streaming inflate, growing the output up to `limit` bytes.
-InflateResult InflateStreaming(const uint8_t* source, size_t length, size_t first, size_t limit,
-                               Bytes& out) {
-  const size_t step = std::max<size_t>((length + 255) & ~size_t(0xFF), 256);
-  out.resize(first);
+// zlib's streaming inflate into `out` as sized: kOk when the stream ends
+// within it, kTooLarge when it fills `out` and goes on, kDamaged on a zlib
+// error or a stream that ends early. `out` is cut to the bytes produced.
+// With `out` empty the bytes are only counted, through a small scratch
+// buffer, up to `countLimit` + 1; `counted` then holds how many came.
+InflateResult InflateInto(const uint8_t* source, size_t length, Bytes& out, size_t countLimit,
+                          size_t& counted) {
+  const bool counting = out.empty();
+  Bytes scratch(counting ? size_t(256) << 10 : 0);
   z_stream zs{};
   if (inflateInit(&zs) != Z_OK) {
     out.clear();
@@ -88,28 +92,37 @@ InflateResult InflateStreaming(const uint8_t* source, size_t length, size_t firs
   }
   zs.next_in = const_cast<Bytef*>(source);
   zs.avail_in = static_cast<uInt>(length);
-  zs.next_out = out.data();
-  zs.avail_out = static_cast<uInt>(out.size());
+  Bytes& target = counting ? scratch : out;
+  zs.next_out = target.data();
+  zs.avail_out = static_cast<uInt>(target.size());
   InflateResult result = InflateResult::kDamaged;
+  counted = 0;
   for (;;) {
-    int rc = inflate(&zs, Z_FINISH);
+    const int rc = inflate(&zs, Z_FINISH);
+    const size_t produced = target.size() - zs.avail_out;
     if (rc == Z_STREAM_END) {
-      result = InflateResult::kOk;
+      counted += produced;
+      result = counted > countLimit && counting ? InflateResult::kTooLarge : InflateResult::kOk;
       break;
     }
     const bool outputFull = zs.avail_out == 0;
-    if ((rc != Z_OK && rc != Z_BUF_ERROR) || !outputFull) break;  // damaged or truncated
-    if (out.size() >= limit) {
+    if ((rc != Z_OK && rc != Z_BUF_ERROR) || !outputFull) {  // damaged or truncated
+      counted += produced;
+      break;
+    }
+    if (!counting) {  // full, and the stream goes on
       result = InflateResult::kTooLarge;
       break;
     }
-    size_t produced = zs.total_out;
-    size_t grown = std::min(limit, out.size() + std::max(step, out.size() / 2));
-    out.resize(grown);
-    zs.next_out = out.data() + produced;
-    zs.avail_out = static_cast<uInt>(out.size() - produced);
+    counted += produced;
+    if (counted > countLimit) {
+      result = InflateResult::kTooLarge;
+      break;
+    }
+    zs.next_out = scratch.data();
+    zs.avail_out = static_cast<uInt>(scratch.size());
   }
-  out.resize(zs.total_out);
+  if (!counting) out.resize(zs.total_out);
   inflateEnd(&zs);
   return result;
 }
@@ -128,14 +141,14 @@ Bytes CompressBuffer(const uint8_t* source, size_t length) {
 }
 
 InflateResult InflateBounded(const uint8_t* source, size_t length, size_t expected, size_t limit,
-                             Bytes& out) {
+                             Bytes& out, bool keepPrefix) {
   out.clear();
   if (length > kMaxFileSize) return InflateResult::kDamaged;
   limit = std::min({limit, MaxInflatedSize(length), kMaxFileSize});
   // A stated size far beyond what level data inflates to is not trusted for
-  // the first allocation: the output then grows only as data really comes.
-  // Real chunks inflate to at most about 10 times their length; with 16 the
-  // first allocations of all chunks together stay within 16 times the file.
+  // an allocation. Real chunks inflate to at most about 10 times their
+  // length; with 16 the allocations of all chunks together stay within 16
+  // times the file.
   const size_t plausible = length * kPlausibleRatio + (size_t(1) << 20);
   if (expected != 0 && expected <= limit && expected <= plausible) {
     // The usual case: the stated size is right and one call inflates all.
@@ -149,16 +162,26 @@ InflateResult InflateBounded(const uint8_t* source, size_t length, size_t expect
         out.resize(produced);
         return InflateResult::kOk;
       }
+      out = Bytes();
     }
-    // Too small a size, or a damaged stream: the streaming path gives what
-    // comes before the damage.
-    return InflateStreaming(source, length, expected, limit, out);
   }
-  const size_t step = std::max<size_t>((length + 255) & ~size_t(0xFF), 256);
-  size_t first = expected != 0 ? expected : step;
-  if (first > limit) first = std::min(step, limit);  // no stream of this length reaches it
-  if (first > plausible) first = plausible;
-  return InflateStreaming(source, length, first, limit, out);
+  // No size, a size not trusted, a wrong one or a damaged stream: the stream
+  // is inflated once only to count its bytes, then into a buffer of exactly
+  // that many, so that nothing beyond what it holds (and the limit) is ever
+  // allocated. A damaged stream gives what comes before the damage.
+  size_t counted = 0;
+  const InflateResult counting = InflateInto(source, length, out, limit, counted);
+  if (counting == InflateResult::kTooLarge && !keepPrefix) return counting;
+  const size_t size = std::min(counted, limit);
+  if (size == 0) return counting;
+  out.reserve(size);
+  AdviseHugePages(out.data(), size);
+  out.resize(size);
+  // The same bytes again; the first pass tells how the stream ends (this
+  // one stops where the buffer is full).
+  size_t unused = 0;
+  InflateInto(source, length, out, 0, unused);
+  return counting;
 }
 
 bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes& out) {
@@ -176,23 +199,31 @@ void TZfile::LoadContent(const Bytes& raw) {
     const uint32_t uncompressed = ReadLE32(raw.data() + 8);
     const size_t available = std::min<size_t>(compressed, raw.size() - 12);
     containerStatedSize = uncompressed;
-    const InflateResult result =
-        InflateBounded(raw.data() + 12, available, uncompressed, kMaxInflatedContent, buffer);
-    if (result == InflateResult::kTooLarge) {
+    auto tooLarge = [&](const std::string& why) {
       buffer = Bytes();
       size = capacity = position = 0;
       throw ZlibError("the \"ZLIB\" container inflates to more than " +
-                      std::to_string(kMaxInflatedContent >> 20) +
-                      " MiB, more than any level file holds");
+                      std::to_string(kMaxInflatedContent >> 20) + " MiB" + why +
+                      ", more than any level file holds");
+    };
+    if (uncompressed > kMaxInflatedContent) {
+      tooLarge(" (it states " + std::to_string(uncompressed) + " bytes)");
     }
-    containerDamaged = result == InflateResult::kDamaged || available < compressed ||
-                       buffer.size() != uncompressed;
+    // At most the stated size (the bound when none is stated): a stream that
+    // goes on past it is damage, and what it states is kept.
+    const size_t limit = uncompressed != 0 ? uncompressed : kMaxInflatedContent;
+    const InflateResult result =
+        InflateBounded(raw.data() + 12, available, uncompressed, limit, buffer, uncompressed != 0);
+    if (result == InflateResult::kTooLarge && uncompressed == 0) tooLarge("");
+    containerOverrun = result == InflateResult::kTooLarge;
+    containerDamaged =
+        result != InflateResult::kOk || available < compressed || buffer.size() != uncompressed;
     if (containerDamaged) ShowMessage("Zlib Error, your compressed data has errors!");
     wasContainer = true;
   } else {
     buffer = raw;
     wasContainer = false;
-    containerDamaged = false;
+    containerDamaged = containerOverrun = false;
   }
   size = capacity = static_cast<uint32_t>(buffer.size());
 }

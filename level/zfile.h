@@ -49,11 +49,14 @@ enum class InflateResult {
 
 // Inflates one zlib stream into at most `limit` bytes. `expected` is the
 // stated inflated size: when it is right the stream is inflated in one call;
-// when it is too small, absurd or 0, the output grows as the data comes, never
-// past what a zlib stream of `length` bytes can produce. On failure `out`
-// holds what was produced before it.
+// when it is wrong, absurd or 0, the stream is first inflated only to count
+// its bytes and then into a buffer of exactly that size, so that no more is
+// allocated than the stream holds (nor more than `limit`). On a damaged
+// stream `out` holds what was produced before the damage. kTooLarge: the
+// stream goes on past `limit`; `out` then holds its first `limit` bytes when
+// `keepPrefix`, else nothing.
 InflateResult InflateBounded(const uint8_t* source, size_t length, size_t expected, size_t limit,
-                             Bytes& out);
+                             Bytes& out, bool keepPrefix = false);
 
 // InflateBounded without a limit of its own. Returns false on a zlib error.
 bool InflateBuffer(const uint8_t* source, size_t length, size_t expected, Bytes& out);
@@ -124,6 +127,8 @@ class TZfile {
   bool wasContainer = false;
   // A "ZLIB" container whose stream did not inflate to the size it states.
   bool containerDamaged = false;
+  // ... because its stream goes on past the size it states (only that much is held).
+  bool containerOverrun = false;
   uint32_t containerStatedSize = 0;
   Bytes buffer;
   uint32_t capacity = 0;

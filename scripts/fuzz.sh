@@ -3,6 +3,9 @@
 #   level_fuzzer      any bytes as a level: load, save, load (no crash, no sanitizer report)
 #   roundtrip_fuzzer  a level that loads saves to a file that loads to the same content,
 #                     and saving that file again gives the same bytes
+# and first, when ../shared is there, the structure-aware mutations of the real
+# levels (level_mutation_tests: every count field set to 0, -1, +1 and 0xFFFF must
+# load with a report, or hold what the level held; about a minute).
 #   scripts/fuzz.sh [SECONDS]     (default 30 per target; e.g. scripts/fuzz.sh 3600)
 # The seeds are the fixtures of every generation and, when ../shared is there,
 # the real levels and reproducers at full size (so that the size fields of real
@@ -13,6 +16,12 @@ cd "$(dirname "$0")/.."
 seconds="${1:-30}"
 build=build-fuzz
 shared=../shared
+if [ -d "$shared/levels" ]; then
+  echo "== structure-aware mutations of the real levels"
+  [ -f build-test/build.ninja ] || cmake --preset test >/dev/null
+  cmake --build --preset test --target level_mutation_tests
+  build-test/tests/level/level_mutation_tests
+fi
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz
 rm -rf "$build/corpus"

@@ -103,6 +103,16 @@ int FloorData(const std::string& path, const std::string& catalog, int room, int
           std::to_string(s.level.numRooms) + ")");
     return kUsage;
   }
+  // A sector outside the room is a wrong argument too (column 0 reads as
+  // column 1, as the decoder takes it).
+  const troom& rm = s.level.rooms[room];
+  const int c = column == 0 ? 1 : column;
+  if (c < 1 || c > rm.numXSectors || row < 1 || row > rm.numZSectors) {
+    Error("column " + std::to_string(column) + " row " + std::to_string(row) + " is outside room " +
+          std::to_string(room) + " (" + std::to_string(rm.numXSectors) + " x " +
+          std::to_string(rm.numZSectors) + " sectors)");
+    return kUsage;
+  }
   PrintSector(ShowSectorFloorData(s.level, s.floorData, s.catalog, room, column, row));
   return opened;
 }

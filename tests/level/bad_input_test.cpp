@@ -29,13 +29,12 @@ bool Names(const DamageReport& r, const std::string& section, uint64_t stated);
 class Truncation : public ::testing::TestWithParam<int> {};
 
 TEST_P(Truncation, EveryTruncationLoadsAndReports) {
-  // A file cut anywhere still loads what it holds and says so: only a cut
-  // inside the samples of TR4/TRC (the rest of the file, with no stated
-  // size) cannot be told from a whole file.
+  // A file cut anywhere still loads what it holds and says so, inside the
+  // samples of TR4/TRC too (their records state their sizes).
   const int code = GetParam();
   const Bytes full = fixture::MakeLevel(code);
   const std::string name = fixture::FileName(code);
-  const size_t undetectable = code >= kTR4 ? full.size() - fixture::kSampleBytes : full.size();
+  const size_t undetectable = full.size();
   // Within the (large, flat) 8/16-bit textiles of TR1-TR3 a stride is enough.
   const size_t textilesEnd = code <= kTR1Addon ? 8 + 65536 : code <= kTR3 ? 1800 + 3 * 65536 : 0;
   for (size_t length = 0; length < full.size();

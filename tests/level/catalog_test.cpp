@@ -130,6 +130,21 @@ TEST(Catalog, MissingFileGivesTheResetNamesAndOneWarning) {
   EXPECT_EQ(c[599].name, "Moveable Id#599");
 }
 
+TEST(Catalog, AFileLargerThanAnyCatalogIsRefusedUnread) {
+  // A sparse file: 16 MiB of the catalog's own start, then one byte more.
+  for (const uint64_t size : {kMaxCatalogBytes, kMaxCatalogBytes + 1, uint64_t(3) << 30}) {
+    SCOPED_TRACE(size);
+    CatalogFile f(kTwoGames);
+    std::filesystem::resize_file(f.path, size);
+    ObjectCatalog c{};
+    const CatalogStatus s = LoadCatalog(c, f.path, kTR2);
+    EXPECT_TRUE(s.found);
+    const bool refused = s.warning.find("larger than 16 MiB") != std::string::npos;
+    EXPECT_EQ(refused, size > kMaxCatalogBytes) << s.warning;
+    EXPECT_EQ(c[0].name, refused ? "Moveable Id#0" : "Lara (TR2)");
+  }
+}
+
 TEST(Catalog, AFolderOrAPipeGivesTheResetNamesAndOneWarning) {
   TempDir dir;
   const std::string pipe = dir.path + "/pipe.xml";

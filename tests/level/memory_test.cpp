@@ -8,6 +8,7 @@
 #include "level/trlevel.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/fixtures.h"
+#include "tests/support/fixtures_damage.h"
 #include "tests/support/test_util.h"
 
 namespace {
@@ -105,29 +106,59 @@ TEST(Memory, AChunkStatedFarAboveItsLengthGrowsOnlyWithItsData) {
   EXPECT_EQ(out, zeros);
 }
 
-TEST(Memory, ChunksOfCompressedZerosStopAtTheBoundWithAnError) {
-  // A TR4 file whose 32-bit textile chunk is a stream of 256 MiB and a byte
-  // of zeros (stated as 5000 bytes): refused as damaged, never inflated on.
-  const Bytes good = fixture::MakeLevel(kTR4);
-  const Bytes zeros = fixture::MakeZeroContainer(5000, kMaxInflatedContent + 1);
-  uint32_t packed;
-  std::memcpy(&packed, good.data() + 14, 4);
-  Bytes file(good.begin(), good.begin() + 10);
-  for (const uint32_t field : {5000u, static_cast<uint32_t>(zeros.size() - 12)})
-    for (int k = 0; k < 4; ++k) file.push_back(static_cast<uint8_t>(field >> (8 * k)));
-  file.insert(file.end(), zeros.begin() + 12, zeros.end());  // the stream, without its header
-  file.insert(file.end(), good.begin() + 18 + packed, good.end());
-  std::string error;
-  const size_t peak = allocation::PeakDuring([&] {
+// Peak bytes allocated while loading `file`, and the error that ended it.
+size_t PeakOfRefusedLoad(const Bytes& file, const std::string& name, std::string& error) {
+  return allocation::PeakDuring([&] {
     Ttrlevel l;
     try {
-      LoadBytes(l, file, "zeros.tr4");
+      LoadBytes(l, file, name);
     } catch (const LevelError& e) {
       error = e.what();
     }
   });
+}
+
+TEST(Memory, AChunkStatedSmallStopsAtTheBoundAndAllocatesNothingBeyond) {
+  // The 32-bit textile chunk states 5000 bytes; its stream holds 256 MiB
+  // and a byte of zeros. It is counted, not held: refused as damaged.
+  const Bytes file = fixture::WithChunkStream(fixture::MakeLevel(kTR4), 0, 5000,
+                                              fixture::ZeroStream(kMaxInflatedContent + 1));
+  std::string error;
+  const size_t peak = PeakOfRefusedLoad(file, "zeros.tr4", error);
   EXPECT_NE(error.find("inflate to more than 256 MiB"), std::string::npos) << error;
-  EXPECT_LT(peak, 2 * kMaxInflatedContent);
+  EXPECT_LT(peak, 8 * file.size() + (size_t(8) << 20));
+}
+
+TEST(Memory, ChunksStatingMoreThanTheBoundAreRefusedBeforeInflating) {
+  // Three textile chunks that each state and hold 255 MiB of zeros.
+  const Bytes file = fixture::WithZeroTextileChunks(fixture::MakeLevel(kTR4), 255u << 20);
+  std::string error;
+  const size_t peak = PeakOfRefusedLoad(file, "zeros.tr4", error);
+  EXPECT_NE(error.find("compressed chunks state"), std::string::npos) << error;
+  EXPECT_LT(peak, 4 * file.size() + (size_t(1) << 20));
+}
+
+TEST(Memory, TheChunksOfOneLevelShareTheBound) {
+  // One chunk states and holds 160 MiB, the next states 1000 bytes and
+  // holds 100 MiB: together past the bound, refused while inflating, with
+  // never more than the bound held.
+  Bytes file = fixture::WithChunkStream(fixture::MakeLevel(kTR4), 0, 160u << 20,
+                                        fixture::ZeroStream(160u << 20));
+  file = fixture::WithChunkStream(file, 1, 1000, fixture::ZeroStream(100u << 20));
+  std::string error;
+  const size_t peak = PeakOfRefusedLoad(file, "zeros.tr4", error);
+  EXPECT_NE(error.find("inflate to more than 256 MiB"), std::string::npos) << error;
+  EXPECT_LT(peak, static_cast<size_t>(1.2 * double(kMaxInflatedContent + file.size())));
+}
+
+TEST(Memory, AContainerInflatesNoFurtherThanItStates) {
+  // A container stating 1 MiB whose stream goes on to 64 MiB of zeros.
+  const Bytes file = fixture::MakeZeroContainer(1u << 20, 64u << 20);
+  TZfile f;
+  const size_t peak = allocation::PeakDuring([&] { f.OpenMemory(file.data(), file.size()); });
+  EXPECT_EQ(f.Size(), 1u << 20);
+  EXPECT_TRUE(f.containerOverrun);
+  EXPECT_LT(peak, 2 * file.size() + (size_t(2) << 20));
 }
 
 TEST(Memory, RandomKilobyteFilesStaySmall) {

@@ -197,7 +197,7 @@ TEST(Reader, Tr4EditorSoundMapIsFoundFromWhatFollows) {
 }
 
 TEST(Reader, TrcPaddingBeforeTheSamplesIsKept) {
-  for (int padding : {0, 4, 6}) {
+  for (int padding : {4, 6, 9}) {
     fixture::Options o;
     o.trcPadding = padding;
     Ttrlevel l;

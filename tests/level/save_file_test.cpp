@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -174,6 +175,95 @@ TEST(SaveFile, AFullDiskLeavesTheTargetAsItWas) {
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(ReadFile(target), before);
   EXPECT_EQ(dir.Files(), std::vector<std::string>{"level.tr2"});
+}
+
+// A folder the user ("nobody" when the test runs as root) may not add a
+// file to, holding a file he may write: the save overwrites it in place.
+struct ClosedFolder {
+  SharedDir dir;
+  std::string folder = dir.path + "/closed";
+  std::string target = folder + "/open.tr2";
+  explicit ClosedFolder(const Bytes& content) {
+    std::filesystem::create_directory(folder);
+    WriteFile(target, content);
+    ::chmod(target.c_str(), 0666);
+    if (getuid() == 0) {
+      EXPECT_EQ(::chown(folder.c_str(), 0, 0), 0);
+      ::chmod(folder.c_str(), 0755);
+    } else {
+      ::chmod(folder.c_str(), 0555);
+    }
+  }
+  ~ClosedFolder() { ::chmod(folder.c_str(), 0755); }
+};
+
+TEST(SaveFile, AnInPlaceSaveThatDoesNotFitLeavesTheFileAsItWas) {
+  // The file size limit stands for a full disk: the save is refused with
+  // the system's message before the old file is touched.
+  const Bytes before(100, 3);
+  ClosedFolder closed(before);
+  Ttrlevel l = LoadedTr2();
+  const int rc = InChild(true, [&] {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 3;
+    try {
+      l.Save(closed.target);
+      return 1;
+    } catch (const FileError& e) {
+      return std::string(e.what()).find(std::strerror(EFBIG)) != std::string::npos ? 0 : 2;
+    }
+  });
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(ReadFile(closed.target), before);
+}
+
+TEST(SaveFile, AnInPlaceSaveOnAFullFileSystemLeavesTheFileAsItWas) {
+  // A real full file system: a small tmpfs (root only, where mounting is allowed).
+  if (getuid() != 0) GTEST_SKIP() << "needs root to mount a file system";
+  SharedDir dir;
+  const std::string mount = dir.path + "/small";
+  std::filesystem::create_directory(mount);
+  if (std::system(("mount -t tmpfs -o size=1m tmpfs " + mount + " 2>/dev/null").c_str()) != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs here";
+  }
+  ::chmod(mount.c_str(), 0777);
+  const std::string folder = mount + "/closed", target = folder + "/open.tr2";
+  std::filesystem::create_directory(folder);
+  const Bytes before(100, 3);
+  WriteFile(target, before);
+  ::chmod(target.c_str(), 0666);
+  ::chmod(folder.c_str(), 0755);
+  WriteFile(mount + "/filler", Bytes(900 << 10, 0));  // leaves about 100 KiB
+  Ttrlevel l = LoadedTr2();                           // about 200 KiB
+  const int rc = InChild(true, [&] {
+    try {
+      l.Save(target);
+      return 1;
+    } catch (const FileError& e) {
+      return std::string(e.what()).find(std::strerror(ENOSPC)) != std::string::npos ? 0 : 2;
+    }
+  });
+  const Bytes after = ReadFile(target);
+  EXPECT_EQ(std::system(("umount " + mount).c_str()), 0);
+  EXPECT_EQ(rc, 0);
+  EXPECT_EQ(after, before);
+}
+
+TEST(SaveFile, TargetNamesUpToTheLongestTheFolderTakesAreSaved) {
+  TempDir dir;
+  Ttrlevel l = LoadedTr2();
+  for (const size_t length : {248, 249, 255}) {
+    for (const bool exists : {true, false}) {
+      SCOPED_TRACE(std::to_string(length) + (exists ? " bytes, existing" : " bytes, new"));
+      const std::string target =
+          dir.path + "/" + std::string(length - 4, exists ? 'a' : 'b') + ".tr2";
+      if (exists) WriteFile(target, Bytes(10, 1));
+      ASSERT_EQ(l.Save(target), 0);
+      EXPECT_EQ(ReadFile(target), fixture::MakeLevel(kTR2));
+    }
+  }
+  EXPECT_EQ(dir.Files().size(), 6u);  // no temporary file left
 }
 
 }  // namespace

@@ -221,29 +221,42 @@ TEST(ZFile, DamagedContainerReportsTheZlibError) {
   EXPECT_EQ(f.Size(), 12u);
 }
 
-// A container whose stream goes on beyond any level (here with zeros) stops
-// with an error at the bound, whatever size its header states (the bound
-// itself is tested with small limits above).
-TEST(ZFile, ContainerInflatesNoFurtherThanAnyLevelExtends) {
+// A container inflates at most to the size it states: a stream that goes on
+// past it (here with zeros) is damage, and only the stated bytes are held.
+// One that states no size stops with an error at the bound, and one that
+// states more than the bound is refused before anything is inflated.
+TEST(ZFile, ContainerInflatesNoFurtherThanItStatesNorThanAnyLevelExtends) {
   const size_t small = (3 << 20) + 5;
   const Bytes fine = fixture::MakeZeroContainer(static_cast<uint32_t>(small), small);
   TZfile g;
   g.OpenMemory(fine.data(), fine.size());
   EXPECT_EQ(g.Size(), small);
   EXPECT_TRUE(g.wasContainer);
-  // The header states 5000 bytes: the one-shot inflate finds more and hands
-  // over to the streaming one, which stops at the bound.
-  const Bytes file = fixture::MakeZeroContainer(5000, kMaxInflatedContent + 1);
-  try {
-    g.OpenMemory(file.data(), file.size());  // over content already held
-    FAIL() << "no error";
-  } catch (const ZlibError& e) {
-    EXPECT_NE(std::string(e.what()).find("\"ZLIB\" container inflates to more than 256 MiB"),
-              std::string::npos)
-        << e.what();
+  EXPECT_FALSE(g.containerDamaged);
+
+  const Bytes longer = fixture::MakeZeroContainer(5000, small);
+  g.OpenMemory(longer.data(), longer.size());
+  EXPECT_EQ(g.Size(), 5000u);
+  EXPECT_TRUE(g.containerDamaged);
+  EXPECT_TRUE(g.containerOverrun);
+
+  struct Case {
+    uint32_t stated;
+    uint64_t zeros;
+    const char* says;
+  };
+  for (const Case& c : {Case{0, kMaxInflatedContent + 1, "inflates to more than 256 MiB,"},
+                        Case{0xFFFFFFF0u, 5000, "(it states 4294967280 bytes)"}}) {
+    const Bytes file = fixture::MakeZeroContainer(c.stated, c.zeros);
+    try {
+      g.OpenMemory(file.data(), file.size());  // over content already held
+      FAIL() << "no error";
+    } catch (const ZlibError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(g.Size(), 0u);
+    EXPECT_EQ(g.Position(), 0u);
   }
-  EXPECT_EQ(g.Size(), 0u);
-  EXPECT_EQ(g.Position(), 0u);
 }
 
 }  // namespace

@@ -226,6 +226,7 @@ void Sections(Out& o, int code, const Options& opt) {
   const uint32_t boxes = 2;
   Counted(o, boxes, tr1 ? 20 : 8, 0x11);
   Counted(o, 3, 2, 0x12);                       // overlaps
+  o.b.back() |= 0x80;                           // the last one ends a box's list
   o.pattern((tr1 ? 6 : 10) * boxes * 2, 0x13);  // zones
   // animated textures: one range of two textures, 0 and 2
   o.u32(4);

@@ -97,8 +97,12 @@ TEST_F(CliTest, InspectorCommands) {
   EXPECT_NE(r.out.find(".-1\troom 1"), std::string::npos) << r.out;
   r = Cli("floordata " + level + " 0 1 2");
   EXPECT_NE(r.out.find("FD Index:"), std::string::npos) << r.out;
-  r = Cli("floordata " + level + " 0 9 9");
-  EXPECT_NE(r.out.find("outside room 0"), std::string::npos) << r.out;
+  // A sector outside the room is a wrong argument, however far outside.
+  for (const char* sector : {" 0 9 9", " 0 4 1", " 0 1 3", " 0 -1 1", " 0 -2147483648 1"}) {
+    r = Cli("floordata " + level + sector);
+    EXPECT_EQ(r.status, 5) << sector << r.out;
+    EXPECT_NE(r.out.find("outside room 0"), std::string::npos) << r.out;
+  }
   r = Cli("find-command " + level + " ANY ANY");
   EXPECT_EQ(r.status, 0);
   r = Cli("find-command " + level + " NOPE ANY");
@@ -167,14 +171,15 @@ TEST_F(CliTest, DamagedLevelsAreReportedWithTheirOwnExitCode) {
       j["damage"]["entries"][0]["held"].get<int>() < j["damage"]["entries"][0]["stated"].get<int>(),
       true);
 
-  // Random bytes after a fourth-game signature.
+  // Random bytes after a fourth-game signature: chunks that state gigabytes
+  // are refused before anything is inflated.
   fixture::Bytes random = {0x54, 0x52, 0x34, 0x00};
   uint32_t x = 99;
   for (int i = 0; i < 4000; ++i)
     random.push_back(static_cast<uint8_t>((x = x * 1103515245 + 12345) >> 24));
   r = Cli("info " + Write("random.tr4", random));
-  EXPECT_EQ(r.status, 4);
-  EXPECT_NE(r.out.find("32-bit textile chunk"), std::string::npos) << r.out;
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("compressed chunks state"), std::string::npos) << r.out;
 
   // Save writes nothing without --force.
   const std::string out = (dir / "out.tr2").string();
