@@ -6,6 +6,19 @@
 
 namespace ruvik {
 
+Change FinishEdit(Session& s, Edit e, uint32_t refresh, bool merge) {
+  Change c;
+  c.applied = true;
+  c.refresh = refresh;
+  c.page = e.page;
+  c.room = e.room;
+  c.item = e.item;
+  c.staticIndex = e.staticIndex;
+  c.name = e.name;
+  c.modified = s.history.Record(std::move(e), merge);
+  return c;
+}
+
 std::string RoomStaticsFullMessage(int count) {
   return "This room already holds " + std::to_string(count) +
          " static meshes; a room holds at most " + std::to_string(kMaxRoomStatics) +
@@ -47,20 +60,6 @@ Edit NewEdit(const char* name, EditPage page, uint32_t undoRefresh) {
   return e;
 }
 
-// Records `e` (made in the level already) and says what the window shows anew.
-Change Finish(Session& s, Edit e, uint32_t refresh, bool merge = false) {
-  Change c;
-  c.applied = true;
-  c.refresh = refresh;
-  c.page = e.page;
-  c.room = e.room;
-  c.item = e.item;
-  c.staticIndex = e.staticIndex;
-  c.name = e.name;
-  c.modified = s.history.Record(std::move(e), merge);
-  return c;
-}
-
 // Runs `change` on both forms of item i.
 template <typename F>
 Change EditItem(Session& s, int i, const char* name, uint32_t refresh, uint32_t undoRefresh,
@@ -72,7 +71,7 @@ Change EditItem(Session& s, int i, const char* name, uint32_t refresh, uint32_t 
   e.before = {*CaptureItem(s.level, i)};
   change(s.level.items1[i], s.level.items2[i]);
   e.after = {*CaptureItem(s.level, i)};
-  return Finish(s, std::move(e), refresh);
+  return FinishEdit(s, std::move(e), refresh);
 }
 
 // Runs `change` on both forms of static k of room r.
@@ -86,7 +85,7 @@ Change EditStatic(Session& s, int r, int k, const char* name, F change) {
   troom& room = s.level.rooms[r];
   change(room.statics18[k], room.statics20[k], KeepsStatics18(s.level));
   e.after = {*CaptureStatic(s.level, r, k)};
-  return Finish(s, std::move(e), kRefreshScene);
+  return FinishEdit(s, std::move(e), kRefreshScene);
 }
 
 }  // namespace
@@ -182,7 +181,7 @@ Change DuplicateItem(Session& s, int i) {
   e.after = {ItemCountSlot{n + 1}, *CaptureItem(l, n)};
   s.RebuildItemLists();
   s.selectedItem = n;
-  return Finish(s, std::move(e), refresh);
+  return FinishEdit(s, std::move(e), refresh);
 }
 
 std::optional<LevelSlot> SnapshotItem(const Ttrlevel& l, int i) {
@@ -227,7 +226,7 @@ Change RecordItemChange(Session& s, const std::optional<LevelSlot>& before,
   e.room = roomAfter;
   e.before = {*before};
   e.after = {*after};
-  return Finish(s, std::move(e), refresh, /*merge=*/true);
+  return FinishEdit(s, std::move(e), refresh, /*merge=*/true);
 }
 
 // ---- static meshes ----
@@ -307,7 +306,7 @@ Change DuplicateStatic(Session& s, int r, int k) {
   room.statics20[n] = b;
   e.after = {StaticCountSlot{r, static_cast<uint16_t>(n + 1)}, *CaptureStatic(s.level, r, n)};
   if (s.selectedRoom == r) s.selectedStatic = -1;
-  return Finish(s, std::move(e), kRefreshStaticList | kRefreshScene);
+  return FinishEdit(s, std::move(e), kRefreshStaticList | kRefreshScene);
 }
 
 // ---- room flags and weather ----
@@ -321,7 +320,7 @@ Change SetRoomFlag(Session& s, int r, uint8_t bit, bool on) {
   flags = static_cast<uint16_t>(on ? flags | bit : flags & ~uint16_t(bit));
   e.after = {*CaptureRoomFlags(s.level, r)};
   // The check box already shows the new state; the room text shows the flags.
-  return Finish(s, std::move(e), kRefreshRoomInfo);
+  return FinishEdit(s, std::move(e), kRefreshRoomInfo);
 }
 
 Change SetWeather(Session& s, uint16_t weather) {
@@ -335,7 +334,7 @@ Change SetWeather(Session& s, uint16_t weather) {
   e.before = {CaptureWeather(s.level)};
   Restore(s.level, WeatherSlot{weather});
   e.after = {CaptureWeather(s.level)};
-  return Finish(s, std::move(e), kRefreshNone);
+  return FinishEdit(s, std::move(e), kRefreshNone);
 }
 
 // ---- hidden page ----
@@ -366,7 +365,7 @@ Change SetTrcRoomField(Session& s, int r, int line, int32_t value) {
   e.before = {*CaptureTrcRoomField(s.level, r, line)};
   WriteTrcRoomField(s.level.rooms[r], line, static_cast<uint32_t>(value));
   e.after = {*CaptureTrcRoomField(s.level, r, line)};
-  return Finish(s, std::move(e), kRefreshTrcRoomLines);
+  return FinishEdit(s, std::move(e), kRefreshTrcRoomLines);
 }
 
 // ---- undo and redo ----

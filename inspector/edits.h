@@ -27,6 +27,11 @@
 
 namespace ruvik {
 
+// Records `e` (already made in the level) in the session's history and says
+// what the window shows anew; every edit command ends with it. With `merge`
+// a step of the same name and target joins the one before it.
+Change FinishEdit(Session& session, Edit e, uint32_t refresh, bool merge = false);
+
 // ---- items (page "Items"; `item` is the combined index of the item list) ----
 // The item commands act on items only; for an AI object they do nothing.
 

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <utility>
 
+#include "inspector/edits.h"
+
 namespace ruvik {
 
 namespace {
@@ -34,19 +36,6 @@ Change Refused(const std::string& message) {
   return c;
 }
 
-Change Finish(Session& s, Edit e, uint32_t refresh) {
-  Change c;
-  c.applied = true;
-  c.refresh = refresh;
-  c.page = e.page;
-  c.room = e.room;
-  c.item = e.item;
-  c.staticIndex = e.staticIndex;
-  c.name = e.name;
-  c.modified = s.history.Record(std::move(e));
-  return c;
-}
-
 // Runs `onItem` on both forms of a placed item, or `onAi` on an AI object,
 // and records the change as one edit.
 template <typename FItem, typename FAi>
@@ -72,7 +61,7 @@ Change EditEntry(Session& s, int i, const char* name, FItem onItem, FAi onAi) {
     onAi(l.aiObjects[j]);
     e.after = {*CaptureAiObject(l, j)};
   }
-  return Finish(s, std::move(e), refresh);
+  return FinishEdit(s, std::move(e), refresh);
 }
 
 template <typename F>
@@ -93,7 +82,7 @@ Change EditStaticForm(Session& s, int r, int k, const char* name, F change) {
   e.before = {*CaptureStatic(l, r, k)};
   change(room.statics18[k], room.statics20[k], Tr1Family(l));
   e.after = {*CaptureStatic(l, r, k)};
-  return Finish(s, std::move(e), kRefreshScene | kRefreshStaticInfo);
+  return FinishEdit(s, std::move(e), kRefreshScene | kRefreshStaticInfo);
 }
 
 const char* AxisName(Axis a, bool item) {

@@ -242,28 +242,10 @@ class SceneBuilder {
 
   void AddStatics(int r, int parent) {
     const troom& room = level_.rooms[size_t(r)];
-    const bool tr1 = level_.LevelVersion < kTR2;
-    const size_t n =
-        tr1 ? Held(room.numStatics, room.statics18) : Held(room.numStatics, room.statics20);
-    const size_t defs = Held(level_.numStaticMeshes, level_.staticMeshes);
+    const size_t n = RoomStaticCount(level_, room);
     for (size_t i = 0; i < n; ++i) {
-      int32_t x, y, z;
-      uint16_t rotation, objectId;
-      if (tr1) {
-        const RoomStatic18& s = room.statics18[i];
-        x = s.x, y = s.y, z = s.z, rotation = s.rotation, objectId = s.objectId;
-      } else {
-        const RoomStatic20& s = room.statics20[i];
-        x = s.x, y = s.y, z = s.z, rotation = s.rotation, objectId = s.objectId;
-      }
-      // The view's rule: the first definition of the id, else entry 0.
-      int32_t entry = 0;
-      for (size_t k = 0; k < defs; ++k)
-        if (level_.staticMeshes[k].objectId == objectId) {
-          const uint16_t mesh = level_.staticMeshes[k].mesh;
-          entry = mesh < meshes_.pointerMap.size() ? meshes_.pointerMap[mesh] : 0;
-          break;
-        }
+      // Placed by the view's own rule.
+      const auto [x, y, z, rotation, objectId, entry] = PlaceStatic(meshes_, level_, room, i);
       ExportNode node;
       node.name = StaticNodeName(int(i), objectId);
       node.translation = RelativeTo(room, x, y, z);

@@ -427,34 +427,42 @@ void DrawMoveable(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int m
   gl.current = startMatrix;
 }
 
+size_t RoomStaticCount(const Ttrlevel& level, const troom& room) {
+  return level.LevelVersion < kTR2 ? Held(room.numStatics, room.statics18)
+                                   : Held(room.numStatics, room.statics20);
+}
+
+StaticPlacement PlaceStatic(const Tmesh_list& list, const Ttrlevel& level, const troom& room,
+                            size_t i) {
+  StaticPlacement p;
+  if (level.LevelVersion < kTR2) {
+    const RoomStatic18& s = room.statics18[i];
+    p.x = s.x, p.y = s.y, p.z = s.z, p.rotation = s.rotation, p.objectId = s.objectId;
+  } else {
+    const RoomStatic20& s = room.statics20[i];
+    p.x = s.x, p.y = s.y, p.z = s.z, p.rotation = s.rotation, p.objectId = s.objectId;
+  }
+  const size_t defs = Held(level.numStaticMeshes, level.staticMeshes);
+  for (size_t k = 0; k < defs; ++k) {
+    if (level.staticMeshes[k].objectId == p.objectId) {
+      const uint16_t mesh = level.staticMeshes[k].mesh;
+      p.entry = mesh < list.pointerMap.size() ? list.pointerMap[mesh] : 0;
+      break;
+    }
+  }
+  return p;
+}
+
 int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, int selectedStatic,
                 const RoomFrame& frame, bool lighting) {
   if (level.numRooms == 0 || r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size())
     return 0;
   const troom& room = level.rooms[size_t(r)];
   gl.SetColorValue(0xFFFFFF);
-  const bool tr1 = level.LevelVersion < kTR2;
-  const size_t n =
-      tr1 ? Held(room.numStatics, room.statics18) : Held(room.numStatics, room.statics20);
-  const size_t defs = Held(level.numStaticMeshes, level.staticMeshes);
+  const size_t n = RoomStaticCount(level, room);
   int drawn = 0;
   for (size_t i = 0; i < n; ++i) {
-    int32_t x, y, z;
-    uint16_t rotation, objectId;
-    if (tr1) {
-      const RoomStatic18& s = room.statics18[i];
-      x = s.x, y = s.y, z = s.z, rotation = s.rotation, objectId = s.objectId;
-    } else {
-      const RoomStatic20& s = room.statics20[i];
-      x = s.x, y = s.y, z = s.z, rotation = s.rotation, objectId = s.objectId;
-    }
-    int32_t entry = 0;
-    for (size_t k = 0; k < defs; ++k)
-      if (level.staticMeshes[k].objectId == objectId) {
-        const uint16_t mesh = level.staticMeshes[k].mesh;
-        entry = mesh < list.pointerMap.size() ? list.pointerMap[mesh] : 0;
-        break;
-      }
+    const auto [x, y, z, rotation, objectId, entry] = PlaceStatic(list, level, room, i);
     gl.SetTag(PickName{kPickStatic, uint16_t(i + 1)}.Tag());
     gl.SetBatch(int(i) == selectedStatic ? 1 : 0);
     const LightColour light =

@@ -90,6 +90,19 @@ void DrawMoveable(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int m
 
 // Returns the statics drawn. With `lighting` each static is shaded by its
 // stored intensity (StaticMeshColour), else white.
+// Static mesh i of a room as both the view and the export place it: its
+// position, rotation, object id and the mesh list entry drawn for it (the
+// first definition of the id, else entry 0).
+struct StaticPlacement {
+  int32_t x = 0, y = 0, z = 0;
+  uint16_t rotation = 0, objectId = 0;
+  int32_t entry = 0;
+};
+// The statics the room holds in its own form (18 bytes in the first game).
+size_t RoomStaticCount(const Ttrlevel& level, const troom& room);
+StaticPlacement PlaceStatic(const Tmesh_list& list, const Ttrlevel& level, const troom& room,
+                            size_t i);
+
 int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, int selectedStatic,
                 const RoomFrame& frame, bool lighting = false);
 
