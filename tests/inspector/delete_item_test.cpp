@@ -160,7 +160,8 @@ TEST(DeleteItemRealLevels, EveryTriggerStillNamesTheSameItem) {
     auto identity = [](const Ttrlevel& l, int i) {
       if (i < 0 || i >= PlacedItemCount(l)) return std::make_tuple(-1, -1, 0, 0, 0);
       const Item1& a = l.items1[i];
-      return std::make_tuple(int(a.objectId), int(a.room), a.x, a.y, a.z);
+      return std::make_tuple(int(a.objectId), int(a.room), int32_t{a.x}, int32_t{a.y},
+                             int32_t{a.z});
     };
     std::vector<std::tuple<int, int, int32_t, int32_t, int32_t>> before;
     for (const ItemWordReference& r : refs) before.push_back(identity(s.level, r.item));

@@ -96,9 +96,10 @@ TEST_P(ExactItemEdits, TypedValuesAreSavedAndLoadedAgain) {
   // The other item is untouched.
   EXPECT_EQ(Reloaded(0).x, ReadItem(s.level, 0).x);
   // Both forms agree on what both hold.
-  EXPECT_EQ(s.level.items1[1].x, s.level.items2[1].x);
-  EXPECT_EQ(s.level.items1[1].flags, s.level.items2[1].flags);
-  EXPECT_EQ(s.level.items1[1].angle[1], s.level.items2[1].angle[1]);
+  // (Copies: the records are packed, and EXPECT_EQ binds references.)
+  EXPECT_EQ(int32_t{s.level.items1[1].x}, int32_t{s.level.items2[1].x});
+  EXPECT_EQ(uint16_t{s.level.items1[1].flags}, uint16_t{s.level.items2[1].flags});
+  EXPECT_EQ(uint8_t{s.level.items1[1].angle[1]}, uint8_t{s.level.items2[1].angle[1]});
 }
 
 TEST_P(ExactItemEdits, EachEditUndoesAlone) {
