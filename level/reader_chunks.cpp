@@ -168,7 +168,7 @@ void LevelReader::Samples(uint32_t countAt) {
   lv.sampleDataSize = f->Remaining();
   lv.SampleData.assign(f->Data() + f->Position(), f->Data() + f->Size());
   f->Seek(f->Size());
-  if (!countRead || endReported) return;
+  if (!countRead) return;
   const Bytes& d = lv.SampleData;
   uint64_t at = 0;
   uint32_t held = 0;
@@ -180,9 +180,13 @@ void LevelReader::Samples(uint32_t countAt) {
     ++held;
   }
   if (held < lv.numSamples) {
-    shortRead = true;
-    Report(DamageEntry::Kind::kCut, "samples", "samples", lv.numSamples, held, countAt);
-    endReported = true;
+    // A file already reported as ending early is not reported twice, but its
+    // count is cut all the same, so that a save writes only what is held.
+    if (!endReported) {
+      shortRead = true;
+      Report(DamageEntry::Kind::kCut, "samples", "samples", lv.numSamples, held, countAt);
+      endReported = true;
+    }
     // Cut to the samples the file holds; the bytes of a sample cut short
     // stay in the sample data.
     lv.numSamples = held;

@@ -232,6 +232,7 @@ TEST(SceneDrawReal, NoRoomOfAnySharedLevelShowsSeeThroughTexelsAsMagenta) {
 }  // namespace
 
 // The OpenGL driver's own blocks are still held at exit.
+extern "C" const char* __asan_default_options();
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
 
 int main(int argc, char** argv) {
