@@ -100,6 +100,36 @@ TEST(RoomReferences, TwoSpritesAtOneVertexAreReported) {
   }
 }
 
+TEST(RoomReferences, ATriangleCountThatShiftsTheParseOntoTheFileAgainIsReported) {
+  // Room 0's triangle starts at vertex 3. With the triangle count set to 0,
+  // that vertex is read as a sprite count: three sprites take the bytes of
+  // the triangle, the sprite count and the sprite, so the room's data size
+  // and the rest of the file agree again. The second word of the triangle,
+  // a vertex, is now the first sprite's texture; the level has 2.
+  for (int code : {kTR1, kTR2}) {
+    SCOPED_TRACE(code);
+    const std::string name = fixture::FileName(code);
+    Ttrlevel clean;
+    ASSERT_EQ(
+        LoadBytes(clean, fixture::WithRoom0Field(code, RoomField::kTriangleFirstVertex, 3), name),
+        0);
+    EXPECT_TRUE(clean.damage.empty()) << FormatDamageReport(clean.damage);
+
+    const Bytes shifted = fixture::WithRoom0Fields(
+        code, {{RoomField::kTriangleFirstVertex, 3}, {RoomField::kTriangleCount, 0}});
+    Ttrlevel l;
+    ASSERT_EQ(LoadBytes(l, shifted, name), 0);
+    EXPECT_EQ(l.rooms[0].numTriangles, 0);
+    EXPECT_EQ(l.rooms[0].numSprites, 3);
+    ASSERT_EQ(l.damage.entries.size(), 1u) << FormatDamageReport(l.damage);
+    const DamageEntry& e = l.damage.entries[0];
+    EXPECT_EQ(e.kind, DamageEntry::Kind::kBadReference);
+    EXPECT_EQ(e.section, "room 0 sprite 0");
+    EXPECT_EQ(e.unit, "sprite texture");
+    EXPECT_EQ(e.offset, fixture::Room0FieldAt(shifted, code, RoomField::kTriangleFirstVertex) + 4);
+  }
+}
+
 TEST(RoomReferences, ACutFileIsReportedWhereItEndsOnly) {
   // The records after the end hold zeros, which name nothing the level has
   // either (no floor data, no box): the cut alone is reported.

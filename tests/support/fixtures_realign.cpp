@@ -56,6 +56,10 @@ size_t Room0FieldAt(const Bytes& file, int code, RoomField field) {
   switch (field) {
     case RoomField::kRectangleVertex:
       return rectangles + 6;
+    case RoomField::kTriangleCount:
+      return triangles - 2;
+    case RoomField::kTriangleFirstVertex:
+      return triangles;
     case RoomField::kTriangleVertex:
       return triangles + 4;
     case RoomField::kSpriteVertex:
@@ -77,13 +81,19 @@ size_t Room0FieldAt(const Bytes& file, int code, RoomField field) {
 }
 
 Bytes WithRoom0Field(int code, RoomField field, uint16_t value) {
+  return WithRoom0Fields(code, {{field, value}});
+}
+
+Bytes WithRoom0Fields(int code, const std::vector<FieldValue>& values) {
   const Bytes file = MakeLevel(code);
   Bytes host = code == TR4 ? ChunkContent(file, 3) : file;
-  const size_t at = Room0FieldAt(file, code, field);
-  if (field == RoomField::kSectorRoomBelow || field == RoomField::kSectorRoomAbove) {
-    Put8(host, at, static_cast<uint8_t>(value));
-  } else {
-    Put16(host, at, value);
+  for (const FieldValue& v : values) {
+    const size_t at = Room0FieldAt(file, code, v.field);
+    if (v.field == RoomField::kSectorRoomBelow || v.field == RoomField::kSectorRoomAbove) {
+      Put8(host, at, static_cast<uint8_t>(v.value));
+    } else {
+      Put16(host, at, v.value);
+    }
   }
   return code == TR4 ? WithLevelData(file, host) : host;
 }

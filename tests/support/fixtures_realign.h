@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "tests/support/fixtures.h"
 
@@ -17,7 +18,9 @@ namespace fixture {
 // 2 rooms, 2 boxes, kFloorDataWords floor data words and 2 sprite textures.
 enum class RoomField {
   kRectangleVertex,  // the rectangle's last vertex
-  kTriangleVertex,   // the triangle's last vertex
+  kTriangleCount,
+  kTriangleFirstVertex,
+  kTriangleVertex,  // the triangle's last vertex
   kSpriteVertex,
   kSpriteTexture,
   kPortalRoom,
@@ -36,6 +39,12 @@ size_t Room0FieldAt(const Bytes& file, int code, RoomField field);
 // MakeLevel(code) with `field` of room 0 set to `value` (TR4: the level data
 // compressed afresh).
 Bytes WithRoom0Field(int code, RoomField field, uint16_t value);
+// The same with several fields set.
+struct FieldValue {
+  RoomField field;
+  uint16_t value;
+};
+Bytes WithRoom0Fields(int code, const std::vector<FieldValue>& values);
 // MakeLevel(code) (codes 1-6) with a second sprite in room 0 after its
 // first, at `vertex` with sprite texture 1; its sprite count and data size
 // say so. Where the new sprite stands goes to `at`.
