@@ -130,6 +130,20 @@ BENCHMARK(BM_CheckSharedLevels)
     ->MeasureProcessCPUTime()
     ->UseRealTime();
 
+// Each shared level checked alone, to see what a folder check waits on.
+void BM_CheckOneFile(benchmark::State& state) {
+  const auto files = RealLevels();
+  if (files.size() <= size_t(state.range(0))) return state.SkipWithError("no such level");
+  const std::string& file = files[size_t(state.range(0))];
+  for (auto _ : state) benchmark::DoNotOptimize(CheckLevelFile(file));
+  state.SetLabel(fs::path(file).filename().string());
+}
+BENCHMARK(BM_CheckOneFile)
+    ->DenseRange(0, 9)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();
