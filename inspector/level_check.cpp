@@ -259,8 +259,8 @@ std::vector<std::string> CheckToText(const std::vector<CheckResult>& results) {
       lines.push_back("  and " + std::to_string(r.damage.dropped) + " more damage entries");
     }
   }
-  lines.push_back(std::to_string(results.size()) + " files, " + std::to_string(ok) + " sound, " +
-                  std::to_string(results.size() - ok) + " with problems");
+  lines.push_back(Counted(static_cast<int>(results.size()), "file") + ", " + std::to_string(ok) +
+                  " sound, " + std::to_string(results.size() - ok) + " with problems");
   return lines;
 }
 
