@@ -57,8 +57,8 @@ void BM_LoadLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What `diff` does: load both levels side by side, read the catalog, decode
-// both floor data side by side, and compare.
+// What `diff` does: load the second level beside the catalog and the first
+// level, decode both floor data, and compare.
 void BM_DiffLargestWithEditedCopy(benchmark::State& state) {
   const std::string path = LargestRealLevel();
   if (path.empty()) return state.SkipWithError("no real levels");
@@ -67,9 +67,10 @@ void BM_DiffLargestWithEditedCopy(benchmark::State& state) {
   for (auto _ : state) {
     Session a, b;
     std::thread other([&] { b.level.Load(edited); });
+    EarlyCatalog early = ReadCatalogEarly(path, RUVIK_CATALOG);
     a.level.Load(path);
     other.join();
-    PrepareForDiff(a, b, RUVIK_CATALOG);
+    PrepareForDiff(a, b, RUVIK_CATALOG, &early);
     differences = DiffLevels(a, b).differences.size();
   }
   state.counters["differences"] = static_cast<double>(differences);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <thread>
 
@@ -421,7 +422,25 @@ void Differ::Others() {
 
 }  // namespace
 
-CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogFile) {
+EarlyCatalog ReadCatalogEarly(const std::string& levelFile, const std::string& catalogFile) {
+  EarlyCatalog early;
+  uint8_t head[4] = {};
+  std::ifstream in(levelFile, std::ios::binary);
+  if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return early;
+  const uint32_t signature = uint32_t(head[0]) | uint32_t(head[1]) << 8 | uint32_t(head[2]) << 16 |
+                             uint32_t(head[3]) << 24;
+  early.levelVersion = DecideLevelVersion(signature, levelFile);
+  if (early.levelVersion == 0) return early;
+  try {
+    early.status = LoadCatalog(early.catalog, catalogFile, early.levelVersion);
+  } catch (const CatalogError& e) {
+    early.fault = e.what();
+  }
+  return early;
+}
+
+CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogFile,
+                             EarlyCatalog* early) {
   // Both floor data decode beside the catalog, which takes longer.
   std::jthread other([&a, &b] {
     a.floorData = DecodeFloorData(a.level);
@@ -429,15 +448,25 @@ CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogF
   });
   std::string fault;
   CatalogStatus status;
+  if (early != nullptr && early->levelVersion == a.level.LevelVersion) {
+    a.catalog = std::move(early->catalog);
+    status = early->status;
+    fault = early->fault;
+  } else {
+    try {
+      status = LoadCatalog(a.catalog, catalogFile, a.level.LevelVersion);
+    } catch (const CatalogError& e) {
+      fault = e.what();
+    }
+  }
   try {
-    status = LoadCatalog(a.catalog, catalogFile, a.level.LevelVersion);
     if (b.level.LevelVersion == a.level.LevelVersion) {
       b.catalog = a.catalog;
     } else {
       LoadCatalog(b.catalog, catalogFile, b.level.LevelVersion);
     }
   } catch (const CatalogError& e) {
-    fault = e.what();
+    if (fault.empty()) fault = e.what();
   }
   other.join();
   AssignMoveableSlots(a.catalog, a.level);

@@ -42,11 +42,23 @@ struct LevelDiff {
 // Compares two open sessions (levels with catalog and decoded floor data).
 LevelDiff DiffLevels(const Session& a, const Session& b);
 
+// The catalog of a diff, read while the levels load: for the game that the
+// first level's signature and name tell.
+struct EarlyCatalog {
+  int32_t levelVersion = 0;  // 0: not read (the file's game is not known)
+  ObjectCatalog catalog;
+  CatalogStatus status;
+  std::string fault;  // the message of a CatalogError
+};
+EarlyCatalog ReadCatalogEarly(const std::string& levelFile, const std::string& catalogFile);
+
 // Readies two loaded levels for DiffLevels, which needs only their catalog
 // names and decoded floor data: the catalog is read once when both are of
-// one game, and the two floor data passes run side by side. A catalog value
-// that does not convert raises CatalogError after both are ready.
-CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogFile);
+// one game (taken from `early` when that was read for the first level's
+// game), and the floor data decode beside it. A catalog value that does not
+// convert raises CatalogError after both are ready.
+CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogFile,
+                             EarlyCatalog* early = nullptr);
 
 // The stable JSON document: {"version", "a", "b", "equal", "differences", "notes"}.
 nlohmann::ordered_json DiffToJson(const LevelDiff& diff, const Session& a, const std::string& fileA,

@@ -26,10 +26,13 @@ int Diff(const std::string& fileA, const std::string& fileB, const std::string& 
     Error("catalog " + catalog + ": no such file");
     return kCatalog;
   }
-  // The two files load side by side.
+  // The second file loads beside the first, and beside the catalog, which
+  // is read for the first file's game before that file loads.
+  const std::string catalogFile = catalog.empty() ? DefaultCatalog() : catalog;
   Session a, b;
   int loadedB = kOk;
   std::thread other([&] { loadedB = LoadLevel(b.level, fileB); });
+  EarlyCatalog early = ReadCatalogEarly(fileA, catalogFile);
   const int loadedA = LoadLevel(a.level, fileA);
   other.join();
   for (const int loaded : {loadedA, loadedB}) {
@@ -37,7 +40,7 @@ int Diff(const std::string& fileA, const std::string& fileB, const std::string& 
     if (!Loaded(loaded)) return loaded;
   }
   try {
-    const CatalogStatus status = PrepareForDiff(a, b, catalog.empty() ? DefaultCatalog() : catalog);
+    const CatalogStatus status = PrepareForDiff(a, b, catalogFile, &early);
     if (!status.warning.empty()) Error(status.warning);
   } catch (const CatalogError& e) {
     Error(e.what());
