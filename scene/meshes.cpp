@@ -64,6 +64,7 @@ void ReadFaces(MeshReader& in, int count, size_t bytes, int capacity, std::vecto
 
 void BuildMeshList(Tmesh_list& list, const Ttrlevel& level) {
   list = Tmesh_list{};
+  list.faceTextures = FaceTextures(level);
   const bool tr4 = level.LevelVersion > kTR3;
   MeshReader in(level.meshData.data(), Held(level.numMeshData, level.meshData) * 2);
   while (in.pos < in.size) {
@@ -221,9 +222,15 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
   };
   const uint16_t batch = gl.currentBatch;
   const bool faceFlags = level.LevelVersion >= kTR4;
+  // The list's table when it is this level's, else a lookup per face.
+  const bool table =
+      list.faceTextures.size() == Held(level.numObjectTextures, level.objectTextures);
   auto textured = [&](const uint16_t* idx, int n, uint16_t word, uint16_t effects) {
     FaceTexture face;
-    const bool held = GetFaceTextureOrGrey(level, word, face);
+    const size_t t = word & 0x0FFF;
+    const bool held =
+        table ? t < list.faceTextures.size() : GetFaceTextureOrGrey(level, word, face);
+    if (table) face = held ? list.faceTextures[t] : FaceTexture{kUntexturedId, {}, false};
     // The fourth and fifth games mark additive faces in bit 0 of the effects word.
     gl.SetBatch(FaceBatch(batch, face.blended || (faceFlags && (effects & 1))));
     gl.SetTexture(face.page);
@@ -453,6 +460,18 @@ StaticPlacement PlaceStatic(const Tmesh_list& list, const Ttrlevel& level, const
   return p;
 }
 
+void DrawStatic(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, const troom& room,
+                size_t i, bool selected, const RoomFrame& frame, bool lighting) {
+  const auto [x, y, z, rotation, objectId, entry] = PlaceStatic(list, level, room, i);
+  gl.SetTag(PickName{kPickStatic, uint16_t(i + 1)}.Tag());
+  gl.SetBatch(selected ? 1 : 0);
+  const LightColour light =
+      lighting ? StaticMeshColour(room, i, level.LevelVersion) : LightColour{};
+  DrawMesh(gl, list, level, entry, x / 1024.0 + frame.offsetX, -y / 1024.0 + frame.offsetY,
+           -z / 1024.0 + frame.offsetZ, QuantisedYaw(rotation), 0.1, MeshColourMode::PerVertex,
+           uint32_t(light.r) | uint32_t(light.g) << 8 | uint32_t(light.b) << 16);
+}
+
 int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, int selectedStatic,
                 const RoomFrame& frame, bool lighting) {
   if (level.numRooms == 0 || r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size())
@@ -462,14 +481,7 @@ int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, 
   const size_t n = RoomStaticCount(level, room);
   int drawn = 0;
   for (size_t i = 0; i < n; ++i) {
-    const auto [x, y, z, rotation, objectId, entry] = PlaceStatic(list, level, room, i);
-    gl.SetTag(PickName{kPickStatic, uint16_t(i + 1)}.Tag());
-    gl.SetBatch(int(i) == selectedStatic ? 1 : 0);
-    const LightColour light =
-        lighting ? StaticMeshColour(room, i, level.LevelVersion) : LightColour{};
-    DrawMesh(gl, list, level, entry, x / 1024.0 + frame.offsetX, -y / 1024.0 + frame.offsetY,
-             -z / 1024.0 + frame.offsetZ, QuantisedYaw(rotation), 0.1, MeshColourMode::PerVertex,
-             uint32_t(light.r) | uint32_t(light.g) << 8 | uint32_t(light.b) << 16);
+    DrawStatic(gl, list, level, room, i, int(i) == selectedStatic, frame, lighting);
     ++drawn;
   }
   return drawn;
@@ -534,14 +546,15 @@ bool DrawSpriteItem(TxGL& gl, const Ttrlevel& level, int objectId, double x, dou
   gl.SetTexture(t.tile & 0x7FFF);
   const float l = float(left / 1000), r = float(right / 1000), tp = float(-top / 1000),
               b = float(-bottom / 1000);
+  const float fu0 = float(u0), fv0 = float(v0), fu1 = float(u1), fv1 = float(v1);
   gl.PushMatrix();
   gl.Translate(float(x), float(y), float(z));
   for (int turn = 0; turn < 2; ++turn) {
     // Both windings, so each quad reads from either side.
-    const TxGL::V a = turn == 0 ? TxGL::V{l, b, 0, u0, v1} : TxGL::V{0, b, l, u0, v1};
-    const TxGL::V c = turn == 0 ? TxGL::V{r, b, 0, u1, v1} : TxGL::V{0, b, r, u1, v1};
-    const TxGL::V d = turn == 0 ? TxGL::V{r, tp, 0, u1, v0} : TxGL::V{0, tp, r, u1, v0};
-    const TxGL::V e = turn == 0 ? TxGL::V{l, tp, 0, u0, v0} : TxGL::V{0, tp, l, u0, v0};
+    const TxGL::V a = turn == 0 ? TxGL::V{l, b, 0, fu0, fv1} : TxGL::V{0, b, l, fu0, fv1};
+    const TxGL::V c = turn == 0 ? TxGL::V{r, b, 0, fu1, fv1} : TxGL::V{0, b, r, fu1, fv1};
+    const TxGL::V d = turn == 0 ? TxGL::V{r, tp, 0, fu1, fv0} : TxGL::V{0, tp, r, fu1, fv0};
+    const TxGL::V e = turn == 0 ? TxGL::V{l, tp, 0, fu0, fv0} : TxGL::V{0, tp, l, fu0, fv0};
     gl.Quad(a, c, d, e);
     gl.Quad(a, e, d, c);
   }

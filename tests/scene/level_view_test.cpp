@@ -183,23 +183,28 @@ TEST_F(LevelView, WholeLevelDrawsEveryRoomInOneFrame) {
   view.Viewport().Render();
   const LevelLayer& layer = view.Layer3D();
   EXPECT_EQ(layer.rooms, (std::vector<int>{0, 1, 2}));
-  ASSERT_EQ(layer.chunks.size(), 3u);
+  ASSERT_TRUE(layer.Chunk(0) && layer.Chunk(1) && layer.Chunk(2));
   EXPECT_EQ(view.State().counts.rooms, 3);
   EXPECT_EQ(view.State().counts.rectangles, 3);
   // Rooms 4 sectors apart are 8 scene units apart (the scene is scaled by 2).
-  EXPECT_NEAR(layer.chunks[1].min.x - layer.chunks[0].min.x, 8.0f, 1e-4f);
-  EXPECT_NEAR(layer.chunks[2].min.x - layer.chunks[1].min.x, 8.0f, 1e-4f);
+  EXPECT_NEAR(layer.Chunk(1)->min.x - layer.Chunk(0)->min.x, 8.0f, 1e-4f);
+  EXPECT_NEAR(layer.Chunk(2)->min.x - layer.Chunk(1)->min.x, 8.0f, 1e-4f);
   // Every tag names its room.
-  for (const RoomChunk& c : layer.chunks)
-    for (size_t i = c.begin; i < c.end; ++i)
-      ASSERT_EQ(PickName::FromTag(layer.gl.Emitted(i).tag).room, c.room);
+  size_t emitted = 0;
+  for (int r : layer.rooms) {
+    const RoomChunk& c = *layer.Chunk(r);
+    emitted += c.gl.EmittedCount();
+    for (size_t i = 0; i < c.gl.EmittedCount(); ++i)
+      ASSERT_EQ(PickName::FromTag(c.gl.Emitted(i).tag).room, c.room);
+  }
+  EXPECT_EQ(layer.vertices, emitted);
 }
 
 TEST_F(LevelView, CameraMovesAndSelectionsDoNotRebuildTheRooms) {
   Whole();
   view.Viewport().Render();
   const size_t built = Locks();
-  const size_t vertices = view.Layer3D().gl.Count();
+  const size_t vertices = view.Layer3D().vertices;
   // Orbiting, flying, then another selection: only the small selection
   // layer is written again.
   view.Viewport().MouseDown(MouseButton::Right, false, false, 10, 10);
@@ -216,7 +221,7 @@ TEST_F(LevelView, CameraMovesAndSelectionsDoNotRebuildTheRooms) {
   view.Rebuild();
   view.Viewport().Render();
   EXPECT_LE(Locks(), built + 3);  // the selection layer's batches at most
-  EXPECT_EQ(view.Layer3D().gl.Count(), vertices);
+  EXPECT_EQ(view.Layer3D().vertices, vertices);
   EXPECT_EQ(view.Layer3D().rooms, (std::vector<int>{0, 1, 2}));
   // An edit does rebuild them.
   const size_t before = Locks();
