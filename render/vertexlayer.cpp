@@ -61,14 +61,29 @@ void TxGL::PopColor() {
 
 void TxGL::LoadIdentity() { current = Identity(); }
 void TxGL::Scale(float x, float y, float z) { current = Scaling(x, y, z); }
-void TxGL::Translate(float x, float y, float z) { current = Translation(x, -y, z) * current; }
+// A zero move or turn leaves the matrix as it is (multiplying by the
+// identity would change nothing but the sign of a zero).
+void TxGL::Translate(float x, float y, float z) {
+  if (x != 0 || y != 0 || z != 0) current = Translation(x, -y, z) * current;
+}
 void TxGL::Rotate(bool radians, float ax, float ay, float az) {
   if (!radians) {
     ax = static_cast<float>(ax * 0.0174532925199407);
     ay = static_cast<float>(ay * 0.0174532925199407);
     az = static_cast<float>(az * 0.0174532925199407);
   }
-  current = RotationY(ay) * RotationX(ax) * RotationZ(az) * current;
+  // RotationY(ay) * RotationX(ax) * RotationZ(az) * current, in that order.
+  Matrix turn;
+  bool turned = false;
+  const auto then = [&](float angle, Matrix (*rotation)(float)) {
+    if (angle == 0) return;
+    turn = turned ? turn * rotation(angle) : rotation(angle);
+    turned = true;
+  };
+  then(ay, RotationY);
+  then(ax, RotationX);
+  then(az, RotationZ);
+  if (turned) current = turn * current;
 }
 
 void TxGL::PushMatrix() {
@@ -131,8 +146,20 @@ void TxGL::Vertex(float x, float y, float z, uint8_t r, uint8_t g, uint8_t b) {
 
 void TxGL::VertexAt(const Vec3& p, uint8_t r, uint8_t g, uint8_t b, float u, float v) {
   if (currentBatch >= kBatches) return;
-  records.push_back(
-      tvertex_record{currentBatch, currentTexture, tag, p.x, p.y, p.z, u, v, r, g, b});
+  // Fields written in place: a record built aside and copied in is read
+  // back before its narrow stores land, which costs several times more.
+  tvertex_record& rec = records.emplace_back();
+  rec.batch = currentBatch;
+  rec.textureId = currentTexture;
+  rec.tag = tag;
+  rec.x = p.x;
+  rec.y = p.y;
+  rec.z = p.z;
+  rec.u = u;
+  rec.v = v;
+  rec.red = r;
+  rec.green = g;
+  rec.blue = b;
   if (listed) {
     order.push_back(static_cast<uint32_t>(records.size() - 1));
     sequences.push_back(sequence);

@@ -217,6 +217,23 @@ void WriteVertex(Vertex24& v, const tvertex_record& r) {
   v.v = r.v;
 }
 
+// Records [from, to) of one segment (one texture) into `out`.
+void WriteSegment(Vertex24* out, const TxGL& gl, size_t from, size_t to) {
+  if (from < to && gl.Emitted(from).textureId == 9999) {
+    for (; from < to; ++from) WriteVertex(*out++, gl.Emitted(from));
+    return;
+  }
+  for (; from < to; ++from, ++out) {
+    const tvertex_record& r = gl.Emitted(from);
+    out->x = r.x;
+    out->y = r.y;
+    out->z = r.z;
+    out->diffuse = 0xFF000000u | uint32_t(r.red) << 16 | uint32_t(r.green) << 8 | r.blue;
+    out->u = r.u;
+    out->v = r.v;
+  }
+}
+
 // The chunk's runs as its records would fill them (first left 0).
 std::vector<RoomChunk::Run> RunsOf(const RoomChunk& c, int batches) {
   GroupIndex index;
@@ -313,8 +330,7 @@ bool LayOut(LevelLayer& layer, RenderDevice& device) {
         c->runs.push_back({group.batch, group.texture, group.next, 0});
       }
       c->runs[size_t(runOf[g])].count += seg.count;
-      if (Vertex24* o = out[group.batch])
-        for (Vertex24* v = o + group.next; i < end; ++i, ++v) WriteVertex(*v, c->gl.Emitted(i));
+      if (Vertex24* o = out[group.batch]) WriteSegment(o + group.next, c->gl, i, end);
       group.next += seg.count;
       i = end;
     }
@@ -346,10 +362,8 @@ void Patch(LevelLayer& layer, const RoomChunk& c, RenderDevice& device) {
       i = end;
       continue;
     }
-    if (out[k])
-      for (; i < end; ++i) WriteVertex(out[k][at[k]++], c.gl.Emitted(i));
-    else
-      at[k] += seg.count;
+    if (out[k]) WriteSegment(out[k] + at[k], c.gl, i, end);
+    at[k] += seg.count;
     i = end;
   }
   for (size_t n = 0; n < c.runs.size(); ++n)

@@ -190,34 +190,33 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
   gl.Rotate(false, 0, float(yaw), 0);
   const double s = scale / 100;
   const size_t nv = m.vertices.size();
-  auto at = [&](uint16_t i) {
+  // Each vertex placed once through the matrix, as Vertex would place it.
+  static thread_local std::vector<Vec3> placed;
+  placed.resize(nv);
+  for (size_t i = 0; i < nv; ++i) {
     const MeshVertex& v = m.vertices[i];
-    return Vec3{float(v.x * s), float(-v.y * s), float(-v.z * s)};
+    placed[i] = gl.Transformed(float(v.x * s), float(-v.y * s), float(-v.z * s));
+  }
+  // The corners in the order the layer's quads and triangles emit them.
+  static constexpr int kQuadColored[6] = {0, 2, 3, 0, 1, 2}, kQuad[6] = {1, 2, 0, 3, 0, 2},
+                       kTriangle[3] = {0, 1, 2};
+  auto emitCorners = [&](const uint16_t* idx, int n, const int* order, const float* uv, uint8_t r,
+                         uint8_t g, uint8_t b) {
+    const int count = n == 4 ? 6 : 3;
+    for (int c = 0; c < count; ++c) {
+      const int k = order[c];
+      gl.VertexAt(placed[idx[k]], r, g, b, uv[2 * k], uv[2 * k + 1]);
+    }
+    gl.currentU = uv[2 * order[count - 1]];
+    gl.currentV = uv[2 * order[count - 1] + 1];
   };
   uint8_t cr = colour & 0xFF, cg = (colour >> 8) & 0xFF, cb = (colour >> 16) & 0xFF;
   auto emitFace = [&](const uint16_t* idx, int n, const float* uv) {
     if (mode == MeshColourMode::PerVertex) {
-      TxGL::VC p[4];
-      for (int k = 0; k < n; ++k) {
-        const Vec3 q = at(idx[k]);
-        p[k] = TxGL::VC{q.x, q.y, q.z, cr, cg, cb, uv[2 * k], uv[2 * k + 1]};
-      }
-      if (n == 4) {
-        gl.QuadColored(p[0], p[1], p[2], p[3]);
-      } else {
-        gl.TriangleColored(p[0], p[1], p[2]);
-      }
+      emitCorners(idx, n, n == 4 ? kQuadColored : kTriangle, uv, cr, cg, cb);
     } else {
-      TxGL::V p[4];
-      for (int k = 0; k < n; ++k) {
-        const Vec3 q = at(idx[k]);
-        p[k] = TxGL::V{q.x, q.y, q.z, uv[2 * k], uv[2 * k + 1]};
-      }
-      if (n == 4) {
-        gl.Quad(p[0], p[1], p[2], p[3]);
-      } else {
-        gl.Triangle(p[0], p[1], p[2]);
-      }
+      emitCorners(idx, n, n == 4 ? kQuad : kTriangle, uv, uint8_t(gl.red), uint8_t(gl.green),
+                  uint8_t(gl.blue));
     }
   };
   const uint16_t batch = gl.currentBatch;
@@ -226,11 +225,12 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
   const bool table =
       list.faceTextures.size() == Held(level.numObjectTextures, level.objectTextures);
   auto textured = [&](const uint16_t* idx, int n, uint16_t word, uint16_t effects) {
-    FaceTexture face;
+    static const FaceTexture kGrey{kUntexturedId, {}, false};
+    FaceTexture looked;
     const size_t t = word & 0x0FFF;
     const bool held =
-        table ? t < list.faceTextures.size() : GetFaceTextureOrGrey(level, word, face);
-    if (table) face = held ? list.faceTextures[t] : FaceTexture{kUntexturedId, {}, false};
+        table ? t < list.faceTextures.size() : GetFaceTextureOrGrey(level, word, looked);
+    const FaceTexture& face = !table ? looked : held ? list.faceTextures[t] : kGrey;
     // The fourth and fifth games mark additive faces in bit 0 of the effects word.
     gl.SetBatch(FaceBatch(batch, face.blended || (faceFlags && (effects & 1))));
     gl.SetTexture(face.page);
@@ -263,23 +263,13 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
       if (!InRange(f.vertices, nv)) continue;
       const FlatColour c = GetFlatColour(level, f.texture);
       gl.SetColor(c.red, c.green, c.blue);
-      TxGL::V p[4];
-      for (int k = 0; k < 4; ++k) {
-        const Vec3 q = at(f.vertices[k]);
-        p[k] = TxGL::V{q.x, q.y, q.z, kWhole[2 * k], kWhole[2 * k + 1]};
-      }
-      gl.Quad(p[0], p[1], p[2], p[3]);
+      emitCorners(f.vertices, 4, kQuad, kWhole, c.red, c.green, c.blue);
     }
     for (const MeshTri& f : m.colouredTriangles) {
       if (!InRange(f.vertices, nv)) continue;
       const FlatColour c = GetFlatColour(level, f.texture);
       gl.SetColor(c.red, c.green, c.blue);
-      TxGL::V p[3];
-      for (int k = 0; k < 3; ++k) {
-        const Vec3 q = at(f.vertices[k]);
-        p[k] = TxGL::V{q.x, q.y, q.z, kWhole[2 * k], kWhole[2 * k + 1]};
-      }
-      gl.Triangle(p[0], p[1], p[2]);
+      emitCorners(f.vertices, 3, kTriangle, kWhole, c.red, c.green, c.blue);
     }
     gl.PopColor();
   }

@@ -12,6 +12,7 @@
 #include "scene/scene_view.h"
 #include "scene/sector_map.h"
 #include "tests/scene/scene_fixture.h"
+#include "tests/support/test_util.h"
 
 using namespace ruvik;
 using scenetest::AddRoom;
@@ -229,6 +230,91 @@ TEST_F(LevelView, CameraMovesAndSelectionsDoNotRebuildTheRooms) {
   view.Rebuild();
   view.Viewport().Render();
   EXPECT_GT(Locks(), before + 1);
+}
+
+// Vertices sent by UnlockRange, and the number of whole-buffer Unlocks.
+struct Uploads {
+  size_t ranges = 0, rangeVertices = 0, wholes = 0;
+};
+// of the layer's batches (the selection's own are written whole every build).
+Uploads CountUploads(const RecordingDevice& device, const LevelLayer& layer) {
+  Uploads u;
+  for (const RecordingDevice::Call& c : device.calls) {
+    if (c.op != "UnlockRange" && c.op != "Unlock") continue;
+    bool ours = false;
+    for (const Tvbuffer& b : layer.batches.items) ours = ours || b.vertexBuffer == c.args[0];
+    if (!ours) continue;
+    if (c.op == "UnlockRange") ++u.ranges, u.rangeVertices += size_t(c.args[2]);
+    if (c.op == "Unlock") ++u.wholes;
+  }
+  return u;
+}
+
+TEST_F(LevelView, AnEditOfOneRoomSendsOnlyThatRoomsVertices) {
+  Whole();
+  view.Viewport().Render();
+  const Tvbuffer& solid = view.Layer3D().batches.items[0];
+  const std::vector<Vertex24> before = device.buffers[solid.vertexBuffer];
+  ASSERT_EQ(before.size(), 27u);  // three rooms of a rectangle and a triangle
+  // Room 1's first vertex rises; only room 1 is emitted and sent again.
+  session.level.rooms[1].vertices8[0].y = -256;
+  Change change;
+  change.page = EditPage::kRooms;
+  change.room = 1;
+  device.Forget();
+  view.LevelEdited(change);
+  view.Rebuild();
+  view.Viewport().Render();
+  const Uploads u = CountUploads(device, view.Layer3D());
+  EXPECT_EQ(u.wholes, 0u);
+  EXPECT_EQ(u.ranges, 1u);         // its one run: both faces use page 0
+  EXPECT_EQ(u.rangeVertices, 9u);  // 9 x 24 bytes of 27 x 24
+  EXPECT_EQ(view.Layer3D().work.emitted, 1);
+  EXPECT_EQ(view.Layer3D().work.patched, 1);
+  const std::vector<Vertex24> patched = device.buffers[solid.vertexBuffer];
+  EXPECT_FALSE(SameBytes(before.data(), patched.data(), before.size() * sizeof(Vertex24)));
+  // What a build of every room makes of the level now.
+  view.LevelChanged();
+  view.Rebuild();
+  view.Viewport().Render();
+  EXPECT_TRUE(view.Layer3D().work.whole);
+  const std::vector<Vertex24>& whole = device.buffers[view.Layer3D().batches.items[0].vertexBuffer];
+  ASSERT_EQ(whole.size(), patched.size());
+  EXPECT_TRUE(SameBytes(whole.data(), patched.data(), whole.size() * sizeof(Vertex24)));
+  // A room that gains a face cannot keep its place: the batches are laid out anew.
+  troom& room = session.level.rooms[2];
+  room.SetTriangleCount(2);
+  room.triangles8[1] = {{0, 2, 3}, 1};
+  device.Forget();
+  change.page = EditPage::kStaticMeshes;
+  change.room = 2;
+  view.LevelEdited(change);
+  view.Rebuild();
+  view.Viewport().Render();
+  EXPECT_EQ(view.Layer3D().work.emitted, 1);
+  EXPECT_TRUE(view.Layer3D().work.whole);
+  EXPECT_EQ(CountUploads(device, view.Layer3D()).ranges, 0u);
+  EXPECT_EQ(view.Layer3D().vertices, 30u);
+}
+
+TEST_F(LevelView, FlipShowsTheAlternateInTheSelectedRoomRangeToo) {
+  session.level.rooms[0].alternateRoom = 2;
+  RangeOptions o;  // Selected Room
+  view.SetRange(o);
+  LookUpAt(0);
+  EXPECT_EQ(view.PickAt(320, 240).room, -1);  // the selected room itself
+  o.flipped = true;
+  view.SetRange(o);
+  EXPECT_EQ(view.ShownRoom(), 2);
+  EXPECT_EQ(RoomsToDraw(session.level, 0, o), (std::vector<int>{2}));
+  // The camera and the picture are room 2's; a click names room 2.
+  LookUpAt(2);
+  const PickName hit = view.PickAt(320, 240);
+  EXPECT_EQ(hit.room, 2);
+  EXPECT_TRUE(hit.kind == kPickRoomRectangle || hit.kind == kPickRoomTriangle);
+  // As the other ranges draw it.
+  o.range = ViewRange::WholeLevel;
+  EXPECT_EQ(RoomsToDraw(session.level, 0, o), (std::vector<int>{2, 1}));
 }
 
 TEST_F(LevelView, NeighboursFollowTheSelectionAndDepth) {
