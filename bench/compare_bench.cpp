@@ -89,6 +89,43 @@ void BM_DiffLargestWithEditedCopy(benchmark::State& state) {
 }
 BENCHMARK(BM_DiffLargestWithEditedCopy)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The parts of a diff: both loads side by side (and, to compare, one after
+// the other), then the floor data and the catalog.
+void BM_DiffLoadsOnly(benchmark::State& state) {
+  const std::string path = Largest();
+  if (path.empty()) return state.SkipWithError("no real levels");
+  const std::string edited = EditedCopy();
+  for (auto _ : state) {
+    Session a, b;
+    std::thread other([&] { b.level.Load(edited); });
+    a.level.Load(path);
+    other.join();
+  }
+}
+BENCHMARK(BM_DiffLoadsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_TwoLoadsOneAfterTheOther(benchmark::State& state) {
+  const std::string path = Largest();
+  if (path.empty()) return state.SkipWithError("no real levels");
+  const std::string edited = EditedCopy();
+  for (auto _ : state) {
+    Session a, b;
+    b.level.Load(edited);
+    a.level.Load(path);
+  }
+}
+BENCHMARK(BM_TwoLoadsOneAfterTheOther)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DiffPrepareOnly(benchmark::State& state) {
+  const std::string path = Largest();
+  if (path.empty()) return state.SkipWithError("no real levels");
+  Session a, b;
+  a.level.Load(path);
+  b.level.Load(EditedCopy());
+  for (auto _ : state) PrepareForDiff(a, b, RUVIK_CATALOG);
+}
+BENCHMARK(BM_DiffPrepareOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The comparison alone, on two open sessions.
 void BM_DiffOnly(benchmark::State& state) {
   const std::string path = Largest();
@@ -126,6 +163,20 @@ void BM_CheckSharedLevels(benchmark::State& state) {
 BENCHMARK(BM_CheckSharedLevels)
     ->Arg(1)
     ->Arg(2)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// Each shared level checked alone, to see what a folder check waits on.
+void BM_CheckOneFile(benchmark::State& state) {
+  const auto files = RealLevels();
+  if (files.size() <= size_t(state.range(0))) return state.SkipWithError("no such level");
+  const std::string& file = files[size_t(state.range(0))];
+  for (auto _ : state) benchmark::DoNotOptimize(CheckLevelFile(file));
+  state.SetLabel(fs::path(file).filename().string());
+}
+BENCHMARK(BM_CheckOneFile)
+    ->DenseRange(0, 9)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->UseRealTime();

@@ -1,15 +1,18 @@
 #include "inspector/level_check.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "inspector/texts.h"
+#include "level/side_by_side.h"
 #include "level/trlevel.h"
 
 namespace ruvik {
@@ -78,16 +81,25 @@ CheckResult CheckLevelFile(const std::string& path) {
     r.error = fs::exists(path, ec) ? "not a regular file" : "no such file";
     return r;
   }
-  std::ifstream in(path, std::ios::binary);
-  Bytes raw(std::istreambuf_iterator<char>(in), {});
-  if (!in.good() && !in.eof()) {
+  // One read of the whole file (a byte-wise stream copy took longer than
+  // loading the level).
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  size_t length = 0;
+  std::unique_ptr<uint8_t[]> raw;
+  if (in) {
+    length = static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0));
+    raw = std::make_unique_for_overwrite<uint8_t[]>(length);  // read over, never zeroed
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(raw.get()), static_cast<std::streamsize>(length));
+  }
+  if (!in || in.gcount() != static_cast<std::streamsize>(length)) {
     r.status = CheckStatus::kUnreadable;
     r.error = "cannot be read";
     return r;
   }
   Ttrlevel level;
   try {
-    if (level.LoadFromMemory(raw.data(), raw.size(), path) != 0) {
+    if (level.LoadFromMemory(raw.get(), length, path) != 0) {
       r.status = CheckStatus::kNotALevel;
       r.error = NotALevelMessage(path);
       return r;
@@ -108,14 +120,14 @@ CheckResult CheckLevelFile(const std::string& path) {
   r.status = level.damage.empty() ? CheckStatus::kSound : CheckStatus::kDamaged;
   try {
     const Bytes saved = level.SaveToMemory(path);
-    if (raw.size() >= 4 && raw[0] == 'Z' && raw[1] == 'L' && raw[2] == 'I' && raw[3] == 'B') {
+    if (length >= 4 && raw[0] == 'Z' && raw[1] == 'L' && raw[2] == 'I' && raw[3] == 'B') {
       // A container is compared by its content: its stream is compressed anew.
       TZfile content;
-      content.OpenMemory(raw.data(), raw.size());
+      content.OpenMemory(raw.get(), length);
       r.saveIdentical =
           saved.size() == content.Size() && std::equal(saved.begin(), saved.end(), content.Data());
     } else {
-      r.saveIdentical = saved == raw;
+      r.saveIdentical = saved.size() == length && std::equal(saved.begin(), saved.end(), raw.get());
     }
   } catch (const std::exception& e) {
     r.saveIdentical = false;
@@ -124,22 +136,60 @@ CheckResult CheckLevelFile(const std::string& path) {
   return r;
 }
 
+namespace {
+
+// A folder check allocates and frees the same large buffers file after file
+// (tens of MiB for a fourth-game level). By default glibc gives such blocks
+// back to the kernel on free, and the next file pays again for faulting the
+// pages in and having them zeroed, which the threads of a check then do at
+// the same time. Freed memory is kept in the heap for the next file instead.
+void KeepFreedMemoryForReuse() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest glibc takes
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+  });
+}
+
+}  // namespace
+
 std::vector<CheckResult> CheckLevelFiles(const std::vector<std::string>& files, int jobs,
                                          const CheckProgress& progress) {
+  KeepFreedMemoryForReuse();
   std::vector<CheckResult> results(files.size());
+  // Largest files first, so that the threads finish close together; the
+  // results stay in the order of `files`.
+  std::vector<size_t> order(files.size());
+  std::vector<uintmax_t> sizes(files.size(), 0);
+  for (size_t i = 0; i < files.size(); ++i) {
+    order[i] = i;
+    std::error_code error;
+    const uintmax_t size = fs::file_size(files[i], error);
+    if (!error) sizes[i] = size;
+  }
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
   std::atomic<size_t> next{0};
   std::mutex progressLock;
   size_t done = 0;
+  // `jobs` threads in all, each loading one file at a time. A load's chunks
+  // are shared out among them rather than given a thread of their own, and a
+  // thread helps with those before it takes its next file.
+  const size_t threads = std::clamp<size_t>(jobs < 1 ? 1 : size_t(jobs), 1, files.size() + 1);
+  WorkerGroup group(static_cast<int>(threads));
   const auto work = [&] {
-    for (size_t i = next++; i < files.size(); i = next++) {
+    JoinWorkerGroup member(&group);
+    for (size_t k = next++; k < files.size(); k = next++) {
+      const size_t i = order[k];
       results[i] = CheckLevelFile(files[i]);
       if (progress) {
         std::lock_guard<std::mutex> lock(progressLock);
         progress(++done, files.size());
       }
+      group.Help();
     }
+    group.HelpUntilAllDone();
   };
-  const size_t threads = std::clamp<size_t>(jobs < 1 ? 1 : size_t(jobs), 1, files.size() + 1);
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
   work();

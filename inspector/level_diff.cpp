@@ -422,9 +422,11 @@ void Differ::Others() {
 }  // namespace
 
 CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogFile) {
-  std::thread other([&b] { b.floorData = DecodeFloorData(b.level); });
-  a.floorData = DecodeFloorData(a.level);
-  other.join();
+  // Both floor data decode beside the catalog, which takes longer.
+  std::jthread other([&a, &b] {
+    a.floorData = DecodeFloorData(a.level);
+    b.floorData = DecodeFloorData(b.level);
+  });
   std::string fault;
   CatalogStatus status;
   try {
@@ -437,6 +439,7 @@ CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogF
   } catch (const CatalogError& e) {
     fault = e.what();
   }
+  other.join();
   AssignMoveableSlots(a.catalog, a.level);
   AssignMoveableSlots(b.catalog, b.level);
   if (!fault.empty()) throw CatalogError(fault);
@@ -451,21 +454,24 @@ LevelDiff DiffLevels(const Session& sa, const Session& sb) {
     d.out.notes.push_back("levels of different games are not compared further");
     return std::move(d.out);
   }
-  // The sections compared by hash (textures, meshes, sounds: most of the
-  // bytes) on a second thread; their differences follow the others.
+  // The textures, most of the bytes, are hashed on a second thread; the
+  // other hashed sections (meshes, sounds) follow the rooms and items here.
+  // Their differences come last, in that order.
   Differ hashed(sa, sb);
-  std::thread other([&hashed] {
-    hashed.Textures();
-    hashed.Others();
-  });
+  Differ others(sa, sb);
+  std::jthread other([&hashed] { hashed.Textures(); });
   d.Level();
   d.Rooms();
   d.Items();
+  others.Others();
   other.join();
   auto& out = d.out;
   std::move(hashed.out.differences.begin(), hashed.out.differences.end(),
             std::back_inserter(out.differences));
   std::move(hashed.out.notes.begin(), hashed.out.notes.end(), std::back_inserter(out.notes));
+  std::move(others.out.differences.begin(), others.out.differences.end(),
+            std::back_inserter(out.differences));
+  std::move(others.out.notes.begin(), others.out.notes.end(), std::back_inserter(out.notes));
   return std::move(out);
 }
 

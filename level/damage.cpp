@@ -34,6 +34,10 @@ const char* DamageKindName(DamageEntry::Kind kind) {
       return "overrun";
     case DamageEntry::Kind::kUnterminated:
       return "unterminated";
+    case DamageEntry::Kind::kBadReference:
+      return "bad reference";
+    case DamageEntry::Kind::kStackedSprites:
+      return "stacked sprites";
   }
   return "";
 }
@@ -71,6 +75,12 @@ std::string DescribeDamage(const DamageEntry& e) {
     case DamageEntry::Kind::kUnterminated:
       return e.section + ": the last of the " + stated + " " + e.unit + " (" + held +
              ") ends no list, so the count disagrees with the records (from " + where + ")";
+    case DamageEntry::Kind::kBadReference:
+      return e.section + ": its " + e.unit + " " + stated + " is out of range: there are " + held +
+             " (at " + where + ")";
+    case DamageEntry::Kind::kStackedSprites:
+      return e.section + ": it stands at vertex " + stated + " as sprite " + held +
+             " does; each sprite of a room stands at a vertex of its own (at " + where + ")";
     case DamageEntry::Kind::kOverrun:
       return e.section + ": the compressed data goes on past the " + stated +
              " bytes it states; only those are read (at " + where + ")";

@@ -21,6 +21,8 @@ struct DamageEntry {
     kFieldsDisagree,    // a size field disagrees with the one before it; kept as read
     kOverrun,           // a "ZLIB" container's stream goes on past the size it states
     kUnterminated,      // a list's last record is no end of a list: its count disagrees
+    kBadReference,      // a room record names a record the level lacks (a vertex, a box, a room)
+    kStackedSprites,    // two sprites of one room stand at one vertex
   };
   Kind kind = Kind::kCut;
   std::string section;       // "floor data", "room 3 vertices", "level data chunk", ...

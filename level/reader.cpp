@@ -34,6 +34,7 @@ bool LevelReader::Run() {
   Rooms();
   Sections();
   LevelDataEnd();
+  RoomReferences();
   return !shortRead && lv.damage.empty();
 }
 

@@ -1,7 +1,8 @@
 // The reader of level files, shared by the files that implement it: the
 // top level and headers (reader.cpp), the compressed chunks and samples
-// (reader_chunks.cpp), the rooms (reader_rooms.cpp) and the level sections
-// (reader_sections.cpp). Not part of the level library's interface.
+// (reader_chunks.cpp), the rooms (reader_rooms.cpp), the level sections
+// (reader_sections.cpp) and the checks of what room records name
+// (reader_references.cpp). Not part of the level library's interface.
 #pragma once
 
 #include <algorithm>
@@ -181,6 +182,15 @@ class LevelReader {
   void TrcRoom(troom& r, const std::string& name);
   void Sections();
   uint32_t Tr4SoundMapSize();
+  void RoomReferences();
+
+  // Where the records of a room stand in the file (or the inflated level
+  // data), for the checks of what they name once every section is read.
+  struct RoomRecordsAt {
+    uint32_t rectangles = 0, triangles = 0, sprites = 0;  // TR1-TR4
+    uint32_t portals = 0, sectors = 0;
+  };
+  std::vector<RoomRecordsAt> roomsAt;
 
   Ttrlevel& lv;
   TZfile* f;

@@ -20,6 +20,7 @@ void LevelReader::Rooms() {
     }
     Check(1, sizeof(troom), "room");
     lv.rooms.emplace_back();
+    roomsAt.emplace_back();
     lv.numRooms = static_cast<uint16_t>(lv.rooms.size());
     const std::string name = "room " + std::to_string(k);
     section = name;
@@ -73,18 +74,21 @@ void LevelReader::Room(troom& r) {
   n = count16(10, "rectangles", kMaxRoomRectangles);
   Check(n, 22, "room rectangle");
   r.SetRectangleCount(n);
+  roomsAt.back().rectangles = f->Position();
   Records(r.rectangles10);
   for (size_t i = 0; i < n; ++i) std::memcpy(&r.rectangles12[i], &r.rectangles10[i], 10);
 
   n = count16(8, "triangles", kMaxRoomTriangles);
   Check(n, 18, "room triangle");
   r.SetTriangleCount(n);
+  roomsAt.back().triangles = f->Position();
   Records(r.triangles8);
   for (size_t i = 0; i < n; ++i) std::memcpy(&r.triangles10[i], &r.triangles8[i], 8);
 
   n = count16(4, "sprites");
   Check(n, 4, "room sprite");
   r.SetSpriteCount(n);
+  roomsAt.back().sprites = f->Position();
   Records(r.sprites);
 
   // The games read the room's geometry by its data size: one that
@@ -102,6 +106,7 @@ void LevelReader::Room(troom& r) {
   n = count16(32, "portals");
   Check(n, 32, "portal");
   r.SetPortalCount(n);
+  roomsAt.back().portals = f->Position();
   Records(r.portals);
 
   Sectors(r, name);
@@ -153,6 +158,7 @@ void LevelReader::Sectors(troom& r, const std::string& name) {
   }
   Check(uint64_t(nz) * nx, 8, "sector");
   r.SetSectorCount(nz, nx);
+  roomsAt.back().sectors = f->Position();
   Records(r.sectors);
 }
 
@@ -230,6 +236,7 @@ void LevelReader::TrcRoom(troom& r, const std::string& name) {
     nx = static_cast<uint16_t>(Fit(nx, uint64_t(nz) * 8, name + " sector columns", start + 48));
   Check(uint64_t(nz) * nx, 8, "sector");
   r.SetSectorCount(nz, nx);
+  roomsAt.back().sectors = f->Position();
   Records(r.sectors);
   r.trcLayoutAsRead[0] = offset();
   const uint16_t portals =
@@ -237,6 +244,7 @@ void LevelReader::TrcRoom(troom& r, const std::string& name) {
   section = name;
   Check(portals, 32, "portal");
   r.SetPortalCount(portals);
+  roomsAt.back().portals = f->Position();
   Records(r.portals);
   r.portalSeparator = Get<uint16_t>();
   r.trcLayoutAsRead[2] = offset();

@@ -193,7 +193,7 @@ void TZfile::Assign(const std::string& name) {
   wasContainer = false;
 }
 
-void TZfile::LoadContent(const Bytes& raw) {
+void TZfile::LoadContent(Bytes raw) {
   if (raw.size() > 12 && ReadLE32(raw.data()) == kContainerMagic) {
     const uint32_t compressed = ReadLE32(raw.data() + 4);
     const uint32_t uncompressed = ReadLE32(raw.data() + 8);
@@ -221,7 +221,7 @@ void TZfile::LoadContent(const Bytes& raw) {
     if (containerDamaged) ShowMessage("Zlib Error, your compressed data has errors!");
     wasContainer = true;
   } else {
-    buffer = raw;
+    buffer = std::move(raw);
     wasContainer = false;
     containerDamaged = containerOverrun = false;
   }
@@ -255,7 +255,7 @@ uint32_t TZfile::OpenRead(uint16_t element) {
   }
   ::close(fd);
   if (raw.size() > 12 && ReadLE32(raw.data()) == kContainerMagic) {
-    LoadContent(raw);
+    LoadContent(std::move(raw));
   } else {
     buffer = std::move(raw);
     wasContainer = false;

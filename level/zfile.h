@@ -137,7 +137,7 @@ class TZfile {
   uint16_t elementSize = 1;
 
  private:
-  void LoadContent(const Bytes& raw);
+  void LoadContent(Bytes raw);
   void WriteToDisk(const uint8_t* data, size_t length) const;
 };
 

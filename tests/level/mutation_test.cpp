@@ -40,15 +40,14 @@ const Mutation kMutations[] = {
 };
 
 // The classes of the campaign's count fields, by their names in the
-// report; whether a lowered count may still describe a whole file; and
-// whether, in the first three games (whose rooms state no size of their
-// own beyond the geometry's), a changed count may shift the parse onto a
-// whole file again (a room's counts then trade bytes with each other).
+// report, and whether a lowered count may still describe a whole file.
+// A room record count of the first three games may shift the parse onto a
+// whole file again (the room's records then trade bytes with each other);
+// what the shifted records name gives it away, so it too is reported.
 struct FieldClass {
   const char* name;
   bool (*matches)(const std::string& field);
   bool lowerMayFit;
-  bool mayRealignBeforeTr4 = false;
 };
 bool EndsWith(const std::string& s, const char* end) { return s.ends_with(end); }
 const FieldClass kClasses[] = {
@@ -56,7 +55,7 @@ const FieldClass kClasses[] = {
     {"room data size", [](const std::string& f) { return EndsWith(f, " data size"); }, false},
     {"TRC layer count", [](const std::string& f) { return f.find(" layer") != std::string::npos; },
      false},
-    {"room record count", [](const std::string& f) { return f.starts_with("room "); }, false, true},
+    {"room record count", [](const std::string& f) { return f.starts_with("room "); }, false},
     {"room count", [](const std::string& f) { return f == "rooms"; }, false},
     {"level section count", [](const std::string&) { return true; }, false},
 };
@@ -83,8 +82,7 @@ enum class Outcome { kClean, kReported, kRefused };
 struct Tally {
   std::map<std::string, std::array<int, 3>> byClass;
   int mutants = 0;
-  std::vector<std::string> realigned;  // silent loads of the first three games' rooms
-  size_t worstPeak = 0;                // bytes allocated by the most costly load
+  size_t worstPeak = 0;  // bytes allocated by the most costly load
   std::string worstPeakOf;
 };
 
@@ -137,13 +135,8 @@ void MutateEveryCountField(const std::string& path, Tally& tally) {
       // A silent load: the mutant holds what the level held, or (a lowered
       // sample count) describes a whole file; either way it saves stably.
       const bool mayFit = fieldClass.lowerMayFit && changed < value;
-      const bool mayRealign = fieldClass.mayRealignBeforeTr4 && original.LevelVersion <= kTR3;
-      const std::string difference = content::Difference(original, l);
-      if (mayRealign && !difference.empty()) {
-        tally.realigned.push_back(name + ": " + field.name + " " + std::to_string(value) + " -> " +
-                                  m.name);
-      } else if (!mayFit) {
-        EXPECT_EQ(difference, "") << "loaded without a report";
+      if (!mayFit) {
+        EXPECT_EQ(content::Difference(original, l), "") << "loaded without a report";
       }
       Ttrlevel back;
       ASSERT_EQ(LoadBytes(back, l.SaveToMemory(name), name), 0);
@@ -170,8 +163,6 @@ TEST(Mutation, EveryCountFieldOfEveryRealLevel) {
   }
   std::printf("largest allocation peak of a load: %zu MiB, %s\n", tally.worstPeak >> 20,
               tally.worstPeakOf.c_str());
-  std::printf("silent, realigned room counts of the first three games (saved stably):\n");
-  for (const std::string& r : tally.realigned) std::printf("  %s\n", r.c_str());
 }
 
 }  // namespace

@@ -18,14 +18,21 @@ std::string Repro(const std::string& name) {
 }
 
 // Load, save, load, save: the second load holds what the first did and the
-// second save writes the bytes of the first.
+// second save writes the bytes of the first. The save follows the layout
+// whole (nothing cut or left over); what its rooms name may still be missing
+// (a cut file loses the boxes and floor data its sectors name), and that
+// alone is reported.
 void ExpectStableSaves(const Bytes& file, const std::string& name) {
   Ttrlevel first, second, third;
   ASSERT_EQ(LoadBytes(first, file, name), 0);
   const Bytes saved = first.SaveToMemory(name);
   ASSERT_EQ(LoadBytes(second, saved, name), 0);
   EXPECT_EQ(content::Difference(first, second), "");
-  EXPECT_TRUE(second.damage.empty()) << FormatDamageReport(second.damage);
+  for (const DamageEntry& e : second.damage.entries) {
+    EXPECT_TRUE(e.kind == DamageEntry::Kind::kBadReference ||
+                e.kind == DamageEntry::Kind::kStackedSprites)
+        << FormatDamageReport(second.damage);
+  }
   EXPECT_TRUE(second.SaveToMemory(name) == saved);
 }
 
