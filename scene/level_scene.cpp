@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <limits>
 #include <unordered_map>
 
@@ -162,10 +161,22 @@ void Add(SceneCounts& to, const SceneCounts& c) {
 // Texture ids in the order of their texts (printf's %6d): blanks before
 // '-' before digits, so "     5" < "    -2" < "    10".
 uint64_t TextureOrder(int32_t texture) {
+  // The text right-aligned in 6 characters (longer numbers take more), its
+  // first 8 characters as a big-endian number.
+  char digits[12];
+  int n = 0;
+  uint32_t u = texture < 0 ? 0u - uint32_t(texture) : uint32_t(texture);
+  do {
+    digits[n++] = char('0' + u % 10);
+    u /= 10;
+  } while (u);
+  if (texture < 0) digits[n++] = '-';
   char text[16];
-  const int n = std::snprintf(text, sizeof text, "%6d", texture);
+  int length = 0;
+  for (int i = n; i < 6; ++i) text[length++] = ' ';
+  while (n > 0) text[length++] = digits[--n];
   uint64_t key = 0;
-  for (int i = 0; i < 8; ++i) key = key << 8 | uint8_t(i < n ? text[i] : 0);
+  for (int i = 0; i < 8; ++i) key = key << 8 | uint8_t(i < length ? text[i] : 0);
   return key;
 }
 
