@@ -260,6 +260,7 @@ std::vector<RoomChunk::Run> RunsOf(const RoomChunk& c, int batches) {
 bool LayOut(LevelLayer& layer, RenderDevice& device) {
   TVertexBuffer_array& batches = layer.batches;
   const int count = std::min<int>(batches.count, int(batches.items.size()));
+  layer.laidOut = false;  // until every buffer is made
   std::vector<RoomChunk*> chunks;
   size_t total = 0;
   for (int r : layer.rooms) {
@@ -408,6 +409,9 @@ bool UpdateLevel(LevelLayer& layer, const Session& session, const ViewOptions& o
   for (int r : rooms)
     if (HasRoom(level, r)) drawn.push_back(r);
   whole = whole || !layer.laidOut || drawn != layer.rooms;
+  // Buffers dropped with a lost device context are made again.
+  for (const Tvbuffer& b : layer.batches.items)
+    whole = whole || (b.triangleCount > 0 && (b.vertexBuffer == 0 || b.capacity == 0));
   std::vector<int> patched;
   static const std::vector<uint16_t> kNoItems;
   for (int r : drawn) {

@@ -297,6 +297,19 @@ TEST_F(LevelView, AnEditOfOneRoomSendsOnlyThatRoomsVertices) {
   EXPECT_EQ(view.Layer3D().vertices, 30u);
 }
 
+TEST_F(LevelView, ALostDeviceContextMakesTheRoomsBuffersAgain) {
+  Whole();
+  view.Viewport().Render();
+  const size_t vertices = view.Layer3D().vertices;
+  view.Viewport().RecreateDevices();
+  view.Viewport().Render();
+  const Tvbuffer& solid = view.Layer3D().batches.items[0];
+  EXPECT_TRUE(view.Layer3D().work.whole);
+  EXPECT_EQ(view.Layer3D().work.emitted, 0);  // the rooms' records are kept
+  ASSERT_NE(solid.vertexBuffer, 0u);
+  EXPECT_EQ(device.buffers[solid.vertexBuffer].size(), vertices);
+}
+
 TEST_F(LevelView, FlipShowsTheAlternateInTheSelectedRoomRangeToo) {
   session.level.rooms[0].alternateRoom = 2;
   RangeOptions o;  // Selected Room
