@@ -262,12 +262,7 @@ bool LayOut(LevelLayer& layer, RenderDevice& device) {
   const int count = std::min<int>(batches.count, int(batches.items.size()));
   layer.laidOut = false;  // until every buffer is made
   std::vector<RoomChunk*> chunks;
-  size_t total = 0;
-  for (int r : layer.rooms) {
-    RoomChunk& c = layer.cache[size_t(r)];
-    chunks.push_back(&c);
-    total += c.gl.EmittedCount();
-  }
+  for (int r : layer.rooms) chunks.push_back(&layer.cache[size_t(r)]);
   // Each segment's group, and the size of every group.
   GroupIndex index;
   std::vector<uint32_t> groupOf;
