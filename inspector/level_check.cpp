@@ -235,6 +235,12 @@ nlohmann::ordered_json CheckToJson(const std::vector<CheckResult>& results) {
   return j;
 }
 
+namespace {
+std::string Counted(int n, const char* noun) {
+  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+}  // namespace
+
 std::vector<std::string> CheckToText(const std::vector<CheckResult>& results) {
   std::vector<std::string> lines;
   size_t ok = 0;
@@ -242,8 +248,8 @@ std::vector<std::string> CheckToText(const std::vector<CheckResult>& results) {
     if (r.Ok()) ++ok;
     std::string line = r.file + ": " + CheckStatusName(r.status);
     if (r.code != 0) {
-      line += ", " + std::string(GameName(r.code)) + ", " + std::to_string(r.rooms) + " rooms, " +
-              std::to_string(r.items) + " items, save " +
+      line += ", " + std::string(GameName(r.code)) + ", " + Counted(r.rooms, "room") + ", " +
+              Counted(r.items, "item") + ", save " +
               (r.saveIdentical.value_or(false) ? "byte-identical" : "DIFFERS");
     }
     if (!r.error.empty()) line += " (" + r.error + ")";
@@ -253,8 +259,8 @@ std::vector<std::string> CheckToText(const std::vector<CheckResult>& results) {
       lines.push_back("  and " + std::to_string(r.damage.dropped) + " more damage entries");
     }
   }
-  lines.push_back(std::to_string(results.size()) + " files, " + std::to_string(ok) + " sound, " +
-                  std::to_string(results.size() - ok) + " with problems");
+  lines.push_back(Counted(static_cast<int>(results.size()), "file") + ", " + std::to_string(ok) +
+                  " sound, " + std::to_string(results.size() - ok) + " with problems");
   return lines;
 }
 
