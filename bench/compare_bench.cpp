@@ -14,31 +14,18 @@
 #include "inspector/exact_edits.h"
 #include "inspector/level_check.h"
 #include "inspector/level_diff.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
 using namespace ruvik;
 namespace fs = std::filesystem;
 
-std::vector<std::string> RealLevels() {
-  std::vector<std::string> missing;
-  if (!fs::is_directory(RUVIK_SHARED_LEVELS)) return {};
-  return FindLevelFiles({RUVIK_SHARED_LEVELS}, missing);
-}
-
-std::string Largest() {
-  const auto files = RealLevels();
-  if (files.empty()) return "";
-  return *std::max_element(files.begin(), files.end(), [](const auto& a, const auto& b) {
-    return fs::file_size(a) < fs::file_size(b);
-  });
-}
-
 // The largest level with a few edits (an item moved and turned, a room
 // flag, a static moved), saved beside the temp folder once.
 const std::string& EditedCopy() {
   static const std::string path = [] {
-    const std::string source = Largest();
+    const std::string source = LargestRealLevel();
     const std::string out =
         (fs::temp_directory_path() / ("ruvik-bench-edited" + fs::path(source).extension().string()))
             .string();
@@ -60,7 +47,7 @@ const std::string& EditedCopy() {
 }
 
 void BM_LoadLargest(benchmark::State& state) {
-  const std::string path = Largest();
+  const std::string path = LargestRealLevel();
   if (path.empty()) return state.SkipWithError("no real levels");
   for (auto _ : state) {
     Ttrlevel l;
@@ -73,7 +60,7 @@ BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
 // What `diff` does: load both levels side by side, read the catalog, decode
 // both floor data side by side, and compare.
 void BM_DiffLargestWithEditedCopy(benchmark::State& state) {
-  const std::string path = Largest();
+  const std::string path = LargestRealLevel();
   if (path.empty()) return state.SkipWithError("no real levels");
   const std::string edited = EditedCopy();
   size_t differences = 0;
@@ -92,7 +79,7 @@ BENCHMARK(BM_DiffLargestWithEditedCopy)->Unit(benchmark::kMillisecond)->UseRealT
 // The parts of a diff: both loads side by side (and, to compare, one after
 // the other), then the floor data and the catalog.
 void BM_DiffLoadsOnly(benchmark::State& state) {
-  const std::string path = Largest();
+  const std::string path = LargestRealLevel();
   if (path.empty()) return state.SkipWithError("no real levels");
   const std::string edited = EditedCopy();
   for (auto _ : state) {
@@ -105,7 +92,7 @@ void BM_DiffLoadsOnly(benchmark::State& state) {
 BENCHMARK(BM_DiffLoadsOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_TwoLoadsOneAfterTheOther(benchmark::State& state) {
-  const std::string path = Largest();
+  const std::string path = LargestRealLevel();
   if (path.empty()) return state.SkipWithError("no real levels");
   const std::string edited = EditedCopy();
   for (auto _ : state) {
@@ -117,7 +104,7 @@ void BM_TwoLoadsOneAfterTheOther(benchmark::State& state) {
 BENCHMARK(BM_TwoLoadsOneAfterTheOther)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_DiffPrepareOnly(benchmark::State& state) {
-  const std::string path = Largest();
+  const std::string path = LargestRealLevel();
   if (path.empty()) return state.SkipWithError("no real levels");
   Session a, b;
   a.level.Load(path);
@@ -128,7 +115,7 @@ BENCHMARK(BM_DiffPrepareOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The comparison alone, on two open sessions.
 void BM_DiffOnly(benchmark::State& state) {
-  const std::string path = Largest();
+  const std::string path = LargestRealLevel();
   if (path.empty()) return state.SkipWithError("no real levels");
   Session a, b;
   a.Open(path, RUVIK_CATALOG);
@@ -139,7 +126,7 @@ BENCHMARK(BM_DiffOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same as two sessions opened one after the other, as the window opens a level.
 void BM_DiffThroughTwoSessions(benchmark::State& state) {
-  const std::string path = Largest();
+  const std::string path = LargestRealLevel();
   if (path.empty()) return state.SkipWithError("no real levels");
   const std::string edited = EditedCopy();
   for (auto _ : state) {
@@ -153,7 +140,7 @@ BENCHMARK(BM_DiffThroughTwoSessions)->Unit(benchmark::kMillisecond)->UseRealTime
 
 // `check` of every shared level on 1 and 2 threads.
 void BM_CheckSharedLevels(benchmark::State& state) {
-  const auto files = RealLevels();
+  const auto files = AllRealLevels();
   if (files.empty()) return state.SkipWithError("no real levels");
   for (auto _ : state) {
     benchmark::DoNotOptimize(CheckLevelFiles(files, static_cast<int>(state.range(0))));
@@ -169,7 +156,7 @@ BENCHMARK(BM_CheckSharedLevels)
 
 // Each shared level checked alone, to see what a folder check waits on.
 void BM_CheckOneFile(benchmark::State& state) {
-  const auto files = RealLevels();
+  const auto files = AllRealLevels();
   if (files.size() <= size_t(state.range(0))) return state.SkipWithError("no such level");
   const std::string& file = files[size_t(state.range(0))];
   for (auto _ : state) benchmark::DoNotOptimize(CheckLevelFile(file));

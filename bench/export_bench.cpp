@@ -9,30 +9,16 @@
 #include "level/messages.h"
 #include "scene/export_scene.h"
 #include "scene/gltf_export.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
 using namespace ruvik;
 
-std::string LargestLevel() {
-  std::string best;
-  uintmax_t size = 0;
-  const std::filesystem::path dir = RUVIK_SHARED_LEVELS;
-  if (!std::filesystem::is_directory(dir)) return best;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file() || e.path().extension() == ".md") continue;
-    if (e.file_size() > size) {
-      size = e.file_size();
-      best = e.path().string();
-    }
-  }
-  return best;
-}
-
 // The open largest level, or null without shared levels.
 const Session* Opened() {
   static const Session* session = [] {
-    const std::string file = LargestLevel();
+    const std::string file = LargestRealLevel();
     if (file.empty()) return static_cast<Session*>(nullptr);
     SetMessageHandler([](const std::string&) {});
     auto* s = new Session;
@@ -52,7 +38,7 @@ void BM_BuildExportScene(benchmark::State& state) {
   const Session* s = Opened();
   if (!s) return state.SkipWithError("no shared levels");
   for (auto _ : state) benchmark::DoNotOptimize(BuildExportScene(*s, WholeLevel()));
-  state.SetLabel(std::filesystem::path(LargestLevel()).filename().string());
+  state.SetLabel(std::filesystem::path(LargestRealLevel()).filename().string());
 }
 BENCHMARK(BM_BuildExportScene)->Unit(benchmark::kMillisecond);
 
@@ -75,7 +61,7 @@ void BM_ExportWholeLevel(benchmark::State& state) {
   for (auto _ : state) ExportGlb(*s, WholeLevel(), out);
   state.counters["glb_bytes"] = double(std::filesystem::file_size(out));
   std::filesystem::remove(out);
-  state.SetLabel(std::filesystem::path(LargestLevel()).filename().string());
+  state.SetLabel(std::filesystem::path(LargestRealLevel()).filename().string());
 }
 BENCHMARK(BM_ExportWholeLevel)->Unit(benchmark::kMillisecond);
 

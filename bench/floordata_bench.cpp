@@ -7,28 +7,15 @@
 
 #include "inspector/floordata.h"
 #include "inspector/relations.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
 using ruvik::Ttrlevel;
 
-std::string LargestRealLevel() {
-  const std::filesystem::path dir = RUVIK_SHARED_LEVELS;
-  std::string best;
-  int32_t most = -1;
-  if (!std::filesystem::is_directory(dir)) return best;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file() || e.path().extension() == ".md") continue;
-    Ttrlevel l;
-    try {
-      if (l.Load(e.path().string()) == 0 && l.numFloorData > most) {
-        most = l.numFloorData;
-        best = e.path().string();
-      }
-    } catch (const std::exception&) {
-    }
-  }
-  return best;
+// The real level with the most floor data.
+std::string LargestRealFloorData() {
+  return BestRealLevel([](const Ttrlevel& l) { return l.numFloorData; });
 }
 
 // A million words of realistic lists: portals, slopes, triggers with
@@ -75,7 +62,7 @@ BENCHMARK(DecodeGenerated)->Unit(benchmark::kMillisecond);
 
 // The real level with the most floor data, loaded once; null without real levels.
 const Ttrlevel* LargestReal(benchmark::State& state) {
-  static const std::string path = LargestRealLevel();
+  static const std::string path = LargestRealFloorData();
   static Ttrlevel level;
   static const bool loaded = !path.empty() && level.Load(path) == 0;
   if (!loaded) {

@@ -16,6 +16,7 @@
 #include "render/gl_panel.h"
 #include "render/textures.h"
 #include "render/vertexlayer.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -116,19 +117,7 @@ void ReplayFrame(benchmark::State& state) {
 BENCHMARK(ReplayFrame)->Unit(benchmark::kMillisecond);
 
 std::string MostTextiles() {
-  const std::filesystem::path dir = RUVIK_SHARED_LEVELS;
-  std::string best;
-  int most = -1;
-  if (!std::filesystem::is_directory(dir)) return best;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file() || e.path().extension() == ".md") continue;
-    Ttrlevel l;
-    if (l.Load(e.path().string()) == 0 && l.numTextiles > most) {
-      most = l.numTextiles;
-      best = e.path().string();
-    }
-  }
-  return best;
+  return BestRealLevel([](const Ttrlevel& l) { return l.numTextiles; });
 }
 
 const Ttrlevel* Largest() {

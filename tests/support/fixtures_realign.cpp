@@ -1,6 +1,7 @@
 #include "tests/support/fixtures_realign.h"
 
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "tests/support/fixtures_damage.h"
@@ -22,6 +23,24 @@ size_t Room0At(const Bytes& file, int code) {
 
 void Put8(Bytes& b, size_t at, uint8_t v) { b[at] = v; }
 
+// A field of the last sector (floor data, box, room below, room above), from
+// where the sectors start; none for the other fields.
+std::optional<size_t> LastSectorFieldAt(size_t sectors, size_t lastSector, RoomField field) {
+  const size_t at = sectors + lastSector * 8;
+  switch (field) {
+    case RoomField::kSectorFloorData:
+      return at;
+    case RoomField::kSectorBox:
+      return at + 2;
+    case RoomField::kSectorRoomBelow:
+      return at + 4;
+    case RoomField::kSectorRoomAbove:
+      return at + 6;
+    default:
+      return std::nullopt;
+  }
+}
+
 }  // namespace
 
 size_t Room0FieldAt(const Bytes& file, int code, RoomField field) {
@@ -31,20 +50,9 @@ size_t Room0FieldAt(const Bytes& file, int code, RoomField field) {
     // head, one light, one fog bulb, the sectors, the portal count
     const size_t sectors = room + 216 + 88 + 36;
     const size_t portal = sectors + (lastSector + 1) * 8 + 2;
-    switch (field) {
-      case RoomField::kPortalRoom:
-        return portal;
-      case RoomField::kSectorFloorData:
-        return sectors + lastSector * 8;
-      case RoomField::kSectorBox:
-        return sectors + lastSector * 8 + 2;
-      case RoomField::kSectorRoomBelow:
-        return sectors + lastSector * 8 + 4;
-      case RoomField::kSectorRoomAbove:
-        return sectors + lastSector * 8 + 6;
-      default:
-        throw std::logic_error("fixture: a fifth-game room has no such field");
-    }
+    if (field == RoomField::kPortalRoom) return portal;
+    if (const auto at = LastSectorFieldAt(sectors, lastSector, field)) return *at;
+    throw std::logic_error("fixture: a fifth-game room has no such field");
   }
   // x, z, y bottom, y top, data size, vertex count, the vertices
   const size_t vertexBytes = code <= TUB ? 8 : 12;
@@ -53,6 +61,7 @@ size_t Room0FieldAt(const Bytes& file, int code, RoomField field) {
   const size_t sprites = triangles + 8 + 2;
   const size_t portals = sprites + 4 + 2;
   const size_t sectors = portals + 32 + 4;
+  if (const auto at = LastSectorFieldAt(sectors, lastSector, field)) return *at;
   switch (field) {
     case RoomField::kRectangleVertex:
       return rectangles + 6;
@@ -68,14 +77,8 @@ size_t Room0FieldAt(const Bytes& file, int code, RoomField field) {
       return sprites + 2;
     case RoomField::kPortalRoom:
       return portals;
-    case RoomField::kSectorFloorData:
-      return sectors + lastSector * 8;
-    case RoomField::kSectorBox:
-      return sectors + lastSector * 8 + 2;
-    case RoomField::kSectorRoomBelow:
-      return sectors + lastSector * 8 + 4;
-    case RoomField::kSectorRoomAbove:
-      return sectors + lastSector * 8 + 6;
+    default:
+      break;
   }
   return 0;
 }

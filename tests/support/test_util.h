@@ -93,6 +93,36 @@ inline std::vector<std::string> AllRealLevels() {
   return files;
 }
 
+// The largest real level file by size; "" when the folder is absent.
+inline std::string LargestRealLevel() {
+  std::string best;
+  uintmax_t most = 0;
+  for (const std::string& file : AllRealLevels()) {
+    const uintmax_t size = std::filesystem::file_size(file);
+    if (size > most) most = size, best = file;
+  }
+  return best;
+}
+
+// The real level whose loaded content scores highest by `score`; "" when
+// none loads. Files that do not load are passed over.
+template <typename Score>
+std::string BestRealLevel(Score score) {
+  std::string best;
+  long long most = -1;
+  for (const std::string& file : AllRealLevels()) {
+    ruvik::Ttrlevel level;
+    try {
+      if (level.Load(file) != 0) continue;
+    } catch (const std::exception&) {
+      continue;
+    }
+    const long long value = score(level);
+    if (value > most) most = value, best = file;
+  }
+  return best;
+}
+
 // memcmp of the first `bytes` bytes of two arrays that may be empty.
 inline bool SameBytes(const void* a, const void* b, size_t bytes) {
   return bytes == 0 || std::memcmp(a, b, bytes) == 0;
