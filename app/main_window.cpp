@@ -474,7 +474,7 @@ void TForm1::ApplyChange(const Change& c) {
   if ((r & kRefreshStaticInfo) && c.staticIndex >= 0) statics->SelectRow(c.staticIndex);
   if (r & kRefreshOcbLabel) items->Label3->setText(QString::fromStdString(c.label));
   if (r & kRefreshScene) {
-    sceneView.LevelChanged();
+    sceneView.LevelEdited(c);
     RebuildView();
   }
   UpdateEditState();

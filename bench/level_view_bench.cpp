@@ -122,7 +122,7 @@ void WholeLevelFrameAgainstBareDraw(benchmark::State& state) {
   state.counters["bare_cpu_ms"] = 1000 * bareCpu / n;
   state.counters["cpu_ratio"] = framesCpu / bareCpu;
   state.counters["rooms"] = view.State().counts.rooms;
-  state.counters["triangles"] = double(view.Layer3D().gl.Count() / 3);
+  state.counters["triangles"] = double(view.Layer3D().vertices / 3);
   state.SetLabel(std::filesystem::path(l.path).filename().string() + " 1280x720");
 }
 BENCHMARK(WholeLevelFrameAgainstBareDraw)
@@ -164,7 +164,7 @@ void WholeLevelBuildAgainstLoad(benchmark::State& state) {
   state.counters["build_cpu_ms"] = 1000 * buildsCpu / n;
   state.counters["load_cpu_ms"] = 1000 * loadsCpu / n;
   state.counters["cpu_ratio"] = buildsCpu / loadsCpu;
-  state.counters["vertices"] = double(view.Layer3D().gl.Count());
+  state.counters["vertices"] = double(view.Layer3D().vertices);
 }
 BENCHMARK(WholeLevelBuildAgainstLoad)
     ->UseManualTime()

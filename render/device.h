@@ -57,6 +57,9 @@ class RenderDevice {
   // Write access to the whole buffer, or null on failure.
   virtual Vertex24* Lock(BufferHandle buffer) = 0;
   virtual void Unlock(BufferHandle buffer) = 0;
+  // Unlock that sends only vertices first .. first + count - 1 (clipped to
+  // the buffer); after one Lock, parts may be sent by several calls.
+  virtual void UnlockRange(BufferHandle buffer, size_t first, size_t count) = 0;
   virtual void ReleaseVertexBuffer(BufferHandle buffer) = 0;
   virtual void SetStream(BufferHandle buffer) = 0;
   virtual void DrawTriangles(uint32_t startVertex, uint32_t triangles) = 0;
@@ -96,6 +99,7 @@ class RecordingDevice : public RenderDevice {
   BufferHandle CreateVertexBuffer(size_t vertices) override;
   Vertex24* Lock(BufferHandle buffer) override;
   void Unlock(BufferHandle buffer) override;
+  void UnlockRange(BufferHandle buffer, size_t first, size_t count) override;
   void ReleaseVertexBuffer(BufferHandle buffer) override;
   void SetStream(BufferHandle buffer) override;
   void DrawTriangles(uint32_t startVertex, uint32_t triangles) override;

@@ -237,6 +237,16 @@ void GLDevice::Unlock(BufferHandle h) {
                   buffers[h].shadow.data());
 }
 
+void GLDevice::UnlockRange(BufferHandle h, size_t first, size_t count) {
+  if (!ready || h == 0 || h >= buffers.size() || !buffers[h].id) return;
+  const size_t size = buffers[h].shadow.size();
+  if (first >= size) return;
+  count = std::min(count, size - first);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[h].id);
+  glBufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(Vertex24)),
+                  GLsizeiptr(count * sizeof(Vertex24)), buffers[h].shadow.data() + first);
+}
+
 void GLDevice::ReleaseVertexBuffer(BufferHandle h) {
   if (!ready || h == 0 || h >= buffers.size() || !buffers[h].id) return;
   glDeleteBuffers(1, &buffers[h].id);

@@ -32,6 +32,7 @@ class GLDevice : public RenderDevice {
   BufferHandle CreateVertexBuffer(size_t vertices) override;
   Vertex24* Lock(BufferHandle buffer) override;
   void Unlock(BufferHandle buffer) override;
+  void UnlockRange(BufferHandle buffer, size_t first, size_t count) override;
   void ReleaseVertexBuffer(BufferHandle buffer) override;
   void SetStream(BufferHandle buffer) override;
   void DrawTriangles(uint32_t startVertex, uint32_t triangles) override;

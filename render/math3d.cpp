@@ -122,10 +122,4 @@ Matrix Inverse(const Matrix& a) {
   return r;
 }
 
-Vec3 TransformPoint(Vec3 p, const Matrix& m) {
-  return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
-          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
-          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
-}
-
 }  // namespace ruvik

@@ -39,6 +39,10 @@ Matrix LookAtLH(Vec3 eye, Vec3 at, Vec3 up);
 // The inverse, or the identity for a singular matrix.
 Matrix Inverse(const Matrix& a);
 // (x, y, z, 1) times the matrix, first three components (no division).
-Vec3 TransformPoint(Vec3 p, const Matrix& m);
+inline Vec3 TransformPoint(Vec3 p, const Matrix& m) {
+  return {p.x * m.m[0][0] + p.y * m.m[1][0] + p.z * m.m[2][0] + m.m[3][0],
+          p.x * m.m[0][1] + p.y * m.m[1][1] + p.z * m.m[2][1] + m.m[3][1],
+          p.x * m.m[0][2] + p.y * m.m[1][2] + p.z * m.m[2][2] + m.m[3][2]};
+}
 
 }  // namespace ruvik

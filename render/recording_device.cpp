@@ -48,6 +48,9 @@ Vertex24* RecordingDevice::Lock(BufferHandle b) {
   return buffers[b].data();
 }
 void RecordingDevice::Unlock(BufferHandle b) { calls.push_back({"Unlock", {double(b)}}); }
+void RecordingDevice::UnlockRange(BufferHandle b, size_t first, size_t count) {
+  calls.push_back({"UnlockRange", {double(b), double(first), double(count)}});
+}
 void RecordingDevice::ReleaseVertexBuffer(BufferHandle b) {
   calls.push_back({"ReleaseVertexBuffer", {double(b)}});
   if (b && b < buffers.size()) buffers[b].clear();

@@ -12,7 +12,7 @@ void TxGL::Clear(int batch) {
   if (batch < 0) {
     records.clear();
     sequences.clear();
-    groups.clear();
+    segments.clear();
     sixDigitKeys = true;
     order.clear();
     sequence = 0;
@@ -25,17 +25,16 @@ void TxGL::Clear(int batch) {
   std::vector<uint32_t> kept;
   std::vector<tvertex_record> r;
   std::vector<int32_t> k;
-  std::vector<uint32_t> g;
+  segments.clear();
   for (uint32_t i : order) {
     if (records[i].batch == batch) continue;
     kept.push_back(static_cast<uint32_t>(r.size()));
     r.push_back(records[i]);
     k.push_back(sequences[i]);
-    g.push_back(groups[i]);
+    Extend(records[i].batch, records[i].textureId);
   }
   records = std::move(r);
   sequences = std::move(k);
-  groups = std::move(g);
   order = std::move(kept);
   vertexCounts[batch] = 0;
 }
@@ -62,14 +61,29 @@ void TxGL::PopColor() {
 
 void TxGL::LoadIdentity() { current = Identity(); }
 void TxGL::Scale(float x, float y, float z) { current = Scaling(x, y, z); }
-void TxGL::Translate(float x, float y, float z) { current = Translation(x, -y, z) * current; }
+// A zero move or turn leaves the matrix as it is (multiplying by the
+// identity would change nothing but the sign of a zero).
+void TxGL::Translate(float x, float y, float z) {
+  if (x != 0 || y != 0 || z != 0) current = Translation(x, -y, z) * current;
+}
 void TxGL::Rotate(bool radians, float ax, float ay, float az) {
   if (!radians) {
     ax = static_cast<float>(ax * 0.0174532925199407);
     ay = static_cast<float>(ay * 0.0174532925199407);
     az = static_cast<float>(az * 0.0174532925199407);
   }
-  current = RotationY(ay) * RotationX(ax) * RotationZ(az) * current;
+  // RotationY(ay) * RotationX(ax) * RotationZ(az) * current, in that order.
+  Matrix turn;
+  bool turned = false;
+  const auto then = [&](float angle, Matrix (*rotation)(float)) {
+    if (angle == 0) return;
+    turn = turned ? turn * rotation(angle) : rotation(angle);
+    turned = true;
+  };
+  then(ay, RotationY);
+  then(ax, RotationX);
+  then(az, RotationZ);
+  if (turned) current = turn * current;
 }
 
 void TxGL::PushMatrix() {
@@ -127,23 +141,30 @@ std::string TxGL::KeyText(size_t i) const {
 }
 
 void TxGL::Vertex(float x, float y, float z, uint8_t r, uint8_t g, uint8_t b) {
+  VertexAt(Transformed(x, y, z), r, g, b, currentU, currentV);
+}
+
+void TxGL::VertexAt(const Vec3& p, uint8_t r, uint8_t g, uint8_t b, float u, float v) {
   if (currentBatch >= kBatches) return;
+  // Fields written in place: a record built aside and copied in is read
+  // back before its narrow stores land, which costs several times more.
   tvertex_record& rec = records.emplace_back();
   rec.batch = currentBatch;
   rec.textureId = currentTexture;
   rec.tag = tag;
-  const Vec3 p = TransformPoint(Vec3{x, -y, z}, current);
   rec.x = p.x;
   rec.y = p.y;
   rec.z = p.z;
-  rec.u = currentU;
-  rec.v = currentV;
+  rec.u = u;
+  rec.v = v;
   rec.red = r;
   rec.green = g;
   rec.blue = b;
-  order.push_back(static_cast<uint32_t>(records.size() - 1));
-  sequences.push_back(sequence);
-  groups.push_back((uint32_t(currentBatch) << 20) | (uint32_t(currentTexture) & 0xFFFFF));
+  if (listed) {
+    order.push_back(static_cast<uint32_t>(records.size() - 1));
+    sequences.push_back(sequence);
+  }
+  Extend(currentBatch, currentTexture);
   constexpr int32_t kSixDigits = 999999;
   if (currentTexture < 0 || currentTexture > kSixDigits || sequence < 0 || sequence > kSixDigits)
     sixDigitKeys = false;
@@ -189,7 +210,9 @@ void TxGL::Sort() {
   if (sixDigitKeys) {
     // Batch and texture make a 24-bit group: two stable counting passes of
     // 12 bits order by group and keep the list order within each group.
-    const auto group = [&](uint32_t r) { return groups[r]; };
+    const auto group = [&](uint32_t r) {
+      return (uint32_t(records[r].batch) << 20) | (uint32_t(records[r].textureId) & 0xFFFFF);
+    };
     std::vector<uint64_t> from(order.size()), to(order.size());
     for (size_t i = 0; i < order.size(); ++i)
       from[i] = (uint64_t(group(order[i])) << 32) | order[i];
@@ -284,8 +307,8 @@ bool TxGL::Build(TVertexBuffer_array& batches, RenderDevice& device) {
         }
         v.diffuse =
             0xFF000000u + uint32_t(r.red) * 65536u + uint32_t(r.green) * 256u + uint32_t(r.blue);
-        v.u = static_cast<float>(r.u);
-        v.v = static_cast<float>(r.v);
+        v.u = r.u;
+        v.v = r.v;
       }
       ++written;
       ++rangeVertices;

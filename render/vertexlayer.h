@@ -5,6 +5,7 @@
 // nearest triangle under the mouse.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -19,8 +20,8 @@ struct tvertex_record {
   int32_t textureId;
   std::array<uint8_t, 8> tag;
   float x, y, z;
-  long double u, v;
-  int32_t red, green, blue;
+  float u, v;
+  uint8_t red, green, blue;
 };
 
 // The picking ray through panel pixel (mx, my) in the view's world space
@@ -43,7 +44,17 @@ class TxGL {
   void Clear(int batch);
   void SetBatch(uint16_t n) { currentBatch = n; }
   void SetTexture(int32_t id) { currentTexture = id; }
-  void SetTag(const std::array<uint8_t, 8>& t) { tag = t; }
+  void SetTag(const std::array<uint8_t, 8>& t) {
+    tag = t;
+    if (tagSuffixOn) std::copy(tagSuffix.begin(), tagSuffix.end(), tag.begin() + 3);
+  }
+  // Bytes 3 to 5 of the tag now and of every tag set later (a view of
+  // several rooms puts the room there).
+  void SetTagSuffix(const std::array<uint8_t, 3>& suffix) {
+    tagSuffix = suffix;
+    tagSuffixOn = true;
+    SetTag(tag);
+  }
   void SetColor(uint8_t r, uint8_t g, uint8_t b);
   void SetColorValue(uint32_t colour);  // 0x00BBGGRR
   void PushColor();
@@ -58,14 +69,20 @@ class TxGL {
 
   struct V {
     float x, y, z;
-    long double u, v;
+    float u, v;
   };
   struct VC {
     float x, y, z;
     uint8_t r, g, b;
-    long double u, v;
+    float u, v;
   };
   void Vertex(float x, float y, float z, uint8_t r, uint8_t g, uint8_t b);
+  // Point (x, y, z) through the current matrix, as Vertex places it.
+  Vec3 Transformed(float x, float y, float z) const {
+    return TransformPoint(Vec3{x, -y, z}, current);
+  }
+  // A vertex already placed (by Transformed), with texture pair u, v.
+  void VertexAt(const Vec3& p, uint8_t r, uint8_t g, uint8_t b, float u, float v);
   void Triangle(const V& a, const V& b, const V& c);
   void TriangleColored(const VC& a, const VC& b, const VC& c);
   void Quad(const V& a, const V& b, const V& c, const V& d);
@@ -83,18 +100,30 @@ class TxGL {
   const tvertex_record& Emitted(size_t i) const { return records[i]; }
   tvertex_record& Emitted(size_t i) { return records[i]; }
 
+  // The records in emission order as runs of one batch and texture.
+  struct Segment {
+    uint16_t batch;
+    int32_t texture;
+    uint32_t count;
+  };
+  const std::vector<Segment>& Segments() const { return segments; }
+
   // The record at list position i.
   const tvertex_record& Record(size_t i) const { return records[order[i]]; }
   size_t Count() const { return order.size(); }
   // The key text of list position i.
   std::string KeyText(size_t i) const;
 
+  // False: only the records in emission order are kept, without the list
+  // order and emission numbers (Count, Record, Sort, Build and Pick see
+  // none), for records whose owner lays them out itself.
+  bool listed = true;
   int32_t DefaultTexture = 0;
   uint16_t currentBatch = 0;
   std::array<uint8_t, 8> tag{};
   int32_t currentTexture = 0;
   int32_t sequence = 0;
-  long double currentU = 0, currentV = 0;
+  float currentU = 0, currentV = 0;
   int32_t red = 255, green = 255, blue = 255;
   int32_t savedRed = 255, savedGreen = 255, savedBlue = 255;
   int32_t vertexCounts[kBatches] = {};
@@ -112,11 +141,16 @@ class TxGL {
 
   std::vector<tvertex_record> records;
   std::vector<int32_t> sequences;  // the emission number of each record
-  // Batch and texture of each record packed as batch << 20 | texture (low 20
-  // bits), what Sort orders by when every key has six-digit numbers.
-  std::vector<uint32_t> groups;
+  std::vector<Segment> segments;
+  void Extend(uint16_t batch, int32_t texture) {
+    if (segments.empty() || segments.back().batch != batch || segments.back().texture != texture)
+      segments.push_back(Segment{batch, texture, 0});
+    ++segments.back().count;
+  }
   bool sixDigitKeys = true;  // no texture or emission number past 0..999999 since Clear
   std::vector<uint32_t> order;
+  std::array<uint8_t, 3> tagSuffix{};
+  bool tagSuffixOn = false;
 };
 
 }  // namespace ruvik

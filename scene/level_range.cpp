@@ -70,7 +70,7 @@ std::vector<int> RoomsToDraw(const Ttrlevel& level, int selected, const RangeOpt
   std::vector<int> range;
   switch (o.range) {
     case ViewRange::SelectedRoom:
-      if (HasRoom(level, selected)) return {selected};
+      if (HasRoom(level, selected)) return {ShownRoom(level, selected, o.flipped, o.flipGroup)};
       return {};
     case ViewRange::Neighbours:
       range = RoomsWithinPortals(level, selected,

@@ -41,7 +41,7 @@ std::vector<int> FlipGroups(const Ttrlevel& level);
 int ShownRoom(const Ttrlevel& level, int room, bool flipped, int flipGroup);
 
 // The rooms a view draws, each once, in drawing order. Selected Room: the
-// selected room. Neighbours and Whole Level: the rooms of the range, without
+// selected room's ShownRoom. Neighbours and Whole Level: the rooms of the range, without
 // the alternates of other rooms (the selected room is kept even when it is
 // one), each replaced by ShownRoom.
 std::vector<int> RoomsToDraw(const Ttrlevel& level, int selected, const RangeOptions& options);

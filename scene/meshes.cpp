@@ -64,6 +64,7 @@ void ReadFaces(MeshReader& in, int count, size_t bytes, int capacity, std::vecto
 
 void BuildMeshList(Tmesh_list& list, const Ttrlevel& level) {
   list = Tmesh_list{};
+  list.faceTextures = FaceTextures(level);
   const bool tr4 = level.LevelVersion > kTR3;
   MeshReader in(level.meshData.data(), Held(level.numMeshData, level.meshData) * 2);
   while (in.pos < in.size) {
@@ -189,41 +190,47 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
   gl.Rotate(false, 0, float(yaw), 0);
   const double s = scale / 100;
   const size_t nv = m.vertices.size();
-  auto at = [&](uint16_t i) {
+  // Each vertex placed once through the matrix, as Vertex would place it.
+  static thread_local std::vector<Vec3> placed;
+  placed.resize(nv);
+  for (size_t i = 0; i < nv; ++i) {
     const MeshVertex& v = m.vertices[i];
-    return Vec3{float(v.x * s), float(-v.y * s), float(-v.z * s)};
+    placed[i] = gl.Transformed(float(v.x * s), float(-v.y * s), float(-v.z * s));
+  }
+  // The corners in the order the layer's quads and triangles emit them.
+  static constexpr int kQuadColored[6] = {0, 2, 3, 0, 1, 2}, kQuad[6] = {1, 2, 0, 3, 0, 2},
+                       kTriangle[3] = {0, 1, 2};
+  auto emitCorners = [&](const uint16_t* idx, int n, const int* order, const float* uv, uint8_t r,
+                         uint8_t g, uint8_t b) {
+    const int count = n == 4 ? 6 : 3;
+    for (int c = 0; c < count; ++c) {
+      const int k = order[c];
+      gl.VertexAt(placed[idx[k]], r, g, b, uv[2 * k], uv[2 * k + 1]);
+    }
+    gl.currentU = uv[2 * order[count - 1]];
+    gl.currentV = uv[2 * order[count - 1] + 1];
   };
   uint8_t cr = colour & 0xFF, cg = (colour >> 8) & 0xFF, cb = (colour >> 16) & 0xFF;
   auto emitFace = [&](const uint16_t* idx, int n, const float* uv) {
     if (mode == MeshColourMode::PerVertex) {
-      TxGL::VC p[4];
-      for (int k = 0; k < n; ++k) {
-        const Vec3 q = at(idx[k]);
-        p[k] = TxGL::VC{q.x, q.y, q.z, cr, cg, cb, uv[2 * k], uv[2 * k + 1]};
-      }
-      if (n == 4) {
-        gl.QuadColored(p[0], p[1], p[2], p[3]);
-      } else {
-        gl.TriangleColored(p[0], p[1], p[2]);
-      }
+      emitCorners(idx, n, n == 4 ? kQuadColored : kTriangle, uv, cr, cg, cb);
     } else {
-      TxGL::V p[4];
-      for (int k = 0; k < n; ++k) {
-        const Vec3 q = at(idx[k]);
-        p[k] = TxGL::V{q.x, q.y, q.z, uv[2 * k], uv[2 * k + 1]};
-      }
-      if (n == 4) {
-        gl.Quad(p[0], p[1], p[2], p[3]);
-      } else {
-        gl.Triangle(p[0], p[1], p[2]);
-      }
+      emitCorners(idx, n, n == 4 ? kQuad : kTriangle, uv, uint8_t(gl.red), uint8_t(gl.green),
+                  uint8_t(gl.blue));
     }
   };
   const uint16_t batch = gl.currentBatch;
   const bool faceFlags = level.LevelVersion >= kTR4;
+  // The list's table when it is this level's, else a lookup per face.
+  const bool table =
+      list.faceTextures.size() == Held(level.numObjectTextures, level.objectTextures);
   auto textured = [&](const uint16_t* idx, int n, uint16_t word, uint16_t effects) {
-    FaceTexture face;
-    const bool held = GetFaceTextureOrGrey(level, word, face);
+    static const FaceTexture kGrey{kUntexturedId, {}, false};
+    FaceTexture looked;
+    const size_t t = word & 0x0FFF;
+    const bool held =
+        table ? t < list.faceTextures.size() : GetFaceTextureOrGrey(level, word, looked);
+    const FaceTexture& face = !table ? looked : held ? list.faceTextures[t] : kGrey;
     // The fourth and fifth games mark additive faces in bit 0 of the effects word.
     gl.SetBatch(FaceBatch(batch, face.blended || (faceFlags && (effects & 1))));
     gl.SetTexture(face.page);
@@ -256,23 +263,13 @@ void DrawMesh(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int e, do
       if (!InRange(f.vertices, nv)) continue;
       const FlatColour c = GetFlatColour(level, f.texture);
       gl.SetColor(c.red, c.green, c.blue);
-      TxGL::V p[4];
-      for (int k = 0; k < 4; ++k) {
-        const Vec3 q = at(f.vertices[k]);
-        p[k] = TxGL::V{q.x, q.y, q.z, kWhole[2 * k], kWhole[2 * k + 1]};
-      }
-      gl.Quad(p[0], p[1], p[2], p[3]);
+      emitCorners(f.vertices, 4, kQuad, kWhole, c.red, c.green, c.blue);
     }
     for (const MeshTri& f : m.colouredTriangles) {
       if (!InRange(f.vertices, nv)) continue;
       const FlatColour c = GetFlatColour(level, f.texture);
       gl.SetColor(c.red, c.green, c.blue);
-      TxGL::V p[3];
-      for (int k = 0; k < 3; ++k) {
-        const Vec3 q = at(f.vertices[k]);
-        p[k] = TxGL::V{q.x, q.y, q.z, kWhole[2 * k], kWhole[2 * k + 1]};
-      }
-      gl.Triangle(p[0], p[1], p[2]);
+      emitCorners(f.vertices, 3, kTriangle, kWhole, c.red, c.green, c.blue);
     }
     gl.PopColor();
   }
@@ -453,6 +450,18 @@ StaticPlacement PlaceStatic(const Tmesh_list& list, const Ttrlevel& level, const
   return p;
 }
 
+void DrawStatic(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, const troom& room,
+                size_t i, bool selected, const RoomFrame& frame, bool lighting) {
+  const auto [x, y, z, rotation, objectId, entry] = PlaceStatic(list, level, room, i);
+  gl.SetTag(PickName{kPickStatic, uint16_t(i + 1)}.Tag());
+  gl.SetBatch(selected ? 1 : 0);
+  const LightColour light =
+      lighting ? StaticMeshColour(room, i, level.LevelVersion) : LightColour{};
+  DrawMesh(gl, list, level, entry, x / 1024.0 + frame.offsetX, -y / 1024.0 + frame.offsetY,
+           -z / 1024.0 + frame.offsetZ, QuantisedYaw(rotation), 0.1, MeshColourMode::PerVertex,
+           uint32_t(light.r) | uint32_t(light.g) << 8 | uint32_t(light.b) << 16);
+}
+
 int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, int selectedStatic,
                 const RoomFrame& frame, bool lighting) {
   if (level.numRooms == 0 || r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size())
@@ -462,14 +471,7 @@ int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, 
   const size_t n = RoomStaticCount(level, room);
   int drawn = 0;
   for (size_t i = 0; i < n; ++i) {
-    const auto [x, y, z, rotation, objectId, entry] = PlaceStatic(list, level, room, i);
-    gl.SetTag(PickName{kPickStatic, uint16_t(i + 1)}.Tag());
-    gl.SetBatch(int(i) == selectedStatic ? 1 : 0);
-    const LightColour light =
-        lighting ? StaticMeshColour(room, i, level.LevelVersion) : LightColour{};
-    DrawMesh(gl, list, level, entry, x / 1024.0 + frame.offsetX, -y / 1024.0 + frame.offsetY,
-             -z / 1024.0 + frame.offsetZ, QuantisedYaw(rotation), 0.1, MeshColourMode::PerVertex,
-             uint32_t(light.r) | uint32_t(light.g) << 8 | uint32_t(light.b) << 16);
+    DrawStatic(gl, list, level, room, i, int(i) == selectedStatic, frame, lighting);
     ++drawn;
   }
   return drawn;
@@ -534,14 +536,15 @@ bool DrawSpriteItem(TxGL& gl, const Ttrlevel& level, int objectId, double x, dou
   gl.SetTexture(t.tile & 0x7FFF);
   const float l = float(left / 1000), r = float(right / 1000), tp = float(-top / 1000),
               b = float(-bottom / 1000);
+  const float fu0 = float(u0), fv0 = float(v0), fu1 = float(u1), fv1 = float(v1);
   gl.PushMatrix();
   gl.Translate(float(x), float(y), float(z));
   for (int turn = 0; turn < 2; ++turn) {
     // Both windings, so each quad reads from either side.
-    const TxGL::V a = turn == 0 ? TxGL::V{l, b, 0, u0, v1} : TxGL::V{0, b, l, u0, v1};
-    const TxGL::V c = turn == 0 ? TxGL::V{r, b, 0, u1, v1} : TxGL::V{0, b, r, u1, v1};
-    const TxGL::V d = turn == 0 ? TxGL::V{r, tp, 0, u1, v0} : TxGL::V{0, tp, r, u1, v0};
-    const TxGL::V e = turn == 0 ? TxGL::V{l, tp, 0, u0, v0} : TxGL::V{0, tp, l, u0, v0};
+    const TxGL::V a = turn == 0 ? TxGL::V{l, b, 0, fu0, fv1} : TxGL::V{0, b, l, fu0, fv1};
+    const TxGL::V c = turn == 0 ? TxGL::V{r, b, 0, fu1, fv1} : TxGL::V{0, b, r, fu1, fv1};
+    const TxGL::V d = turn == 0 ? TxGL::V{r, tp, 0, fu1, fv0} : TxGL::V{0, tp, r, fu1, fv0};
+    const TxGL::V e = turn == 0 ? TxGL::V{l, tp, 0, fu0, fv0} : TxGL::V{0, tp, l, fu0, fv0};
     gl.Quad(a, c, d, e);
     gl.Quad(a, e, d, c);
   }

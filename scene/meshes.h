@@ -52,9 +52,11 @@ struct Tmesh_list {
   std::vector<int32_t> pointerMap;  // entry of each mesh pointer
   int32_t skinStartMesh = 0;
   int32_t skinExceptMoveable = 0, skinExceptMesh = 0;
+  std::vector<FaceTexture> faceTextures;  // FaceTextures of the level
 };
 
 // Parses `meshData`; a mesh cut short by the end of the data ends the walk.
+// Takes the level's FaceTextures too.
 void BuildMeshList(Tmesh_list& list, const Ttrlevel& level);
 // The entry at that byte offset, 0 when none.
 int32_t FindMeshByOffset(const Tmesh_list& list, int64_t offset);
@@ -103,6 +105,10 @@ size_t RoomStaticCount(const Ttrlevel& level, const troom& room);
 StaticPlacement PlaceStatic(const Tmesh_list& list, const Ttrlevel& level, const troom& room,
                             size_t i);
 
+// Static mesh i of the room (the caller checks i), in the wireframe batch 1
+// when selected.
+void DrawStatic(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, const troom& room,
+                size_t i, bool selected, const RoomFrame& frame, bool lighting);
 int DrawStatics(TxGL& gl, const Tmesh_list& list, const Ttrlevel& level, int r, int selectedStatic,
                 const RoomFrame& frame, bool lighting = false);
 

@@ -147,46 +147,63 @@ RoomPoint RoomVertexPosition(const troom& room, size_t i, int32_t version) {
   return RoomPoint{double(uint16_t(v.x)), double(v.y), double(uint16_t(v.z))};
 }
 
+std::vector<FaceTexture> FaceTextures(const Ttrlevel& level) {
+  std::vector<FaceTexture> table(Held(level.numObjectTextures, level.objectTextures));
+  for (size_t t = 0; t < table.size(); ++t) {
+    const ObjectTexture& o = level.objectTextures[t];
+    table[t] = FaceTexture{o.textile & 0x0FFF, GetTextureUV(level, int(t)), o.attribute >= 2};
+  }
+  return table;
+}
+
 namespace {
 
 // How one face came out.
 enum class FaceResult { Drawn, Untextured, Skipped };
 
+// A room vertex as the layer places it, with its colour.
+struct PlacedVertex {
+  Vec3 p;
+  LightColour c;
+};
+
 // Emits one face of up to four corners; Skipped when it names a vertex
 // outside the room.
 template <size_t N>
-FaceResult EmitFace(TxGL& gl, const Ttrlevel& level, const troom& room, const RoomFrame& f,
-                    const uint16_t (&corners)[N], uint16_t texture, const ViewOptions& options,
-                    uint16_t batch) {
-  const size_t vertexCount = Held(room.numVertices, room.vertices8);
+FaceResult EmitFace(TxGL& gl, const Ttrlevel& level, const std::vector<FaceTexture>* table,
+                    const std::vector<PlacedVertex>& placed, const uint16_t (&corners)[N],
+                    uint16_t texture, const ViewOptions& options, uint16_t batch) {
   for (uint16_t v : corners)
-    if (v >= vertexCount) return FaceResult::Skipped;
-  FaceTexture face{kTexturedRoomTexture, {0, 0, 1, 0, 1, 1, 0, 1}, false};
-  const bool textured = options.texturedRoom || GetFaceTextureOrGrey(level, texture, face);
-  const std::array<float, 8>& uv = face.uv;
-  const double numX = room.numXSectors, numZ = room.numZSectors;
-  TxGL::VC p[N];
-  for (size_t k = 0; k < N; ++k) {
-    const RoomPoint v = RoomVertexPosition(room, corners[k], level.LevelVersion);
-    LightColour c =
-        options.lighting ? RoomVertexColour(room, corners[k], level.LevelVersion) : LightColour{};
-    if (!textured) c = Darken(c, kNoTextureGrey);
-    p[k] = TxGL::VC{float(v.x / 1024.0 - numX / 2),
-                    float(f.offsetY - v.y / 1024.0),
-                    float(numZ / 2 - v.z / 1024.0),
-                    c.r,
-                    c.g,
-                    c.b,
-                    uv[2 * k],
-                    uv[2 * k + 1]};
+    if (v >= placed.size()) return FaceResult::Skipped;
+  static const FaceTexture kWhole{kTexturedRoomTexture, {0, 0, 1, 0, 1, 1, 0, 1}, false};
+  static const FaceTexture kGrey{kUntexturedId, {}, false};
+  const FaceTexture* face = &kWhole;
+  bool textured = true;
+  if (!options.texturedRoom) {
+    const size_t t = texture & 0x0FFF;
+    if (table) {
+      textured = t < table->size();
+      face = textured ? &(*table)[t] : &kGrey;
+    } else {
+      static thread_local FaceTexture looked;
+      textured = GetFaceTextureOrGrey(level, texture, looked);
+      face = &looked;
+    }
   }
-  gl.SetBatch(FaceBatch(batch, face.blended));
-  gl.SetTexture(face.page);
-  if constexpr (N == 4) {
-    gl.QuadColored(p[0], p[1], p[2], p[3]);
-  } else {
-    gl.TriangleColored(p[0], p[1], p[2]);
+  const std::array<float, 8>& uv = face->uv;
+  gl.SetBatch(FaceBatch(batch, face->blended));
+  gl.SetTexture(face->page);
+  // The corners in the order the layer's quads and triangles emit them.
+  static constexpr size_t kQuad[6] = {0, 2, 3, 0, 1, 2}, kTriangle[3] = {0, 1, 2};
+  const size_t* order = N == 4 ? kQuad : kTriangle;
+  for (size_t n = 0; n < (N == 4 ? 6 : 3); ++n) {
+    const size_t k = order[n];
+    const PlacedVertex& v = placed[corners[k]];
+    const LightColour c = textured ? v.c : Darken(v.c, kNoTextureGrey);
+    gl.VertexAt(v.p, c.r, c.g, c.b, uv[2 * k], uv[2 * k + 1]);
   }
+  gl.currentU = uv[2 * order[N == 4 ? 5 : 2]];
+  gl.currentV = uv[2 * order[N == 4 ? 5 : 2] + 1];
   gl.SetBatch(batch);
   return textured ? FaceResult::Drawn : FaceResult::Untextured;
 }
@@ -203,7 +220,7 @@ void Count(RoomDrawCounts& counts, int& drawn, FaceResult result) {
 }  // namespace
 
 RoomDrawCounts DrawRoom(TxGL& gl, const Ttrlevel& level, int r, const ViewOptions& options,
-                        RoomFrame& frame) {
+                        RoomFrame& frame, const std::vector<FaceTexture>* faceTextures) {
   RoomDrawCounts counts;
   if (level.numRooms == 0 || r < 0 || r >= level.numRooms || size_t(r) >= level.rooms.size())
     return counts;
@@ -212,19 +229,31 @@ RoomDrawCounts DrawRoom(TxGL& gl, const Ttrlevel& level, int r, const ViewOption
   gl.SetBatch(batch);
   frame = ComputeRoomFrame(room);
   gl.SetColorValue(0xFFFFFF);
+  // Each vertex is placed and lit once, however many faces share it.
+  const double numX = room.numXSectors, numZ = room.numZSectors;
+  std::vector<PlacedVertex> placed(Held(room.numVertices, room.vertices8));
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const RoomPoint v = RoomVertexPosition(room, i, level.LevelVersion);
+    placed[i].p =
+        gl.Transformed(float(v.x / 1024.0 - numX / 2), float(frame.offsetY - v.y / 1024.0),
+                       float(numZ / 2 - v.z / 1024.0));
+    if (options.lighting) placed[i].c = RoomVertexColour(room, i, level.LevelVersion);
+  }
+  if (faceTextures && faceTextures->size() != Held(level.numObjectTextures, level.objectTextures))
+    faceTextures = nullptr;  // a table of another level
   const size_t rects = Held(room.numRectangles, room.rectangles10);
   for (size_t n = 1; n <= rects; ++n) {
     const RoomRect10& q = room.rectangles10[n - 1];
     gl.SetTag(PickName{kPickRoomRectangle, uint16_t(n)}.Tag());
     Count(counts, counts.rectangles,
-          EmitFace(gl, level, room, frame, q.vertices, q.texture, options, batch));
+          EmitFace(gl, level, faceTextures, placed, q.vertices, q.texture, options, batch));
   }
   const size_t tris = Held(room.numTriangles, room.triangles8);
   for (size_t n = 1; n <= tris; ++n) {
     const RoomTri8& t = room.triangles8[n - 1];
     gl.SetTag(PickName{kPickRoomTriangle, uint16_t(n)}.Tag());
     Count(counts, counts.triangles,
-          EmitFace(gl, level, room, frame, t.vertices, t.texture, options, batch));
+          EmitFace(gl, level, faceTextures, placed, t.vertices, t.texture, options, batch));
   }
   return counts;
 }

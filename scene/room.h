@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "level/trlevel.h"
 #include "render/vertexlayer.h"
@@ -59,6 +60,9 @@ bool GetFaceTexture(const Ttrlevel& level, uint16_t word, FaceTexture& out);
 // GetFaceTexture, or for a texture the file does not hold an untextured face
 // (kUntexturedId) in kNoTextureGrey; false in that case.
 bool GetFaceTextureOrGrey(const Ttrlevel& level, uint16_t word, FaceTexture& out);
+// GetFaceTexture of every object texture the level holds, by index: looked
+// up once per level instead of once per face.
+std::vector<FaceTexture> FaceTextures(const Ttrlevel& level);
 constexpr uint8_t kNoTextureGrey = 128;
 
 // The batch of blended faces, drawn after the others.
@@ -88,7 +92,8 @@ struct RoomDrawCounts {
 // skipped; faces whose object texture the file does not hold are drawn
 // untextured in grey. With options.lighting the vertices carry the room's
 // vertex colours (RoomVertexColour), else white.
+// `faceTextures` (FaceTextures of this level) saves the lookups.
 RoomDrawCounts DrawRoom(TxGL& gl, const Ttrlevel& level, int r, const ViewOptions& options,
-                        RoomFrame& frame);
+                        RoomFrame& frame, const std::vector<FaceTexture>* faceTextures = nullptr);
 
 }  // namespace ruvik

@@ -20,7 +20,8 @@ void PrepareScene(SceneState& state, const Ttrlevel& level) {
   state.marker.reset();
 }
 
-void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state) {
+void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state,
+               int shown) {
   const Ttrlevel& level = session.level;
   SceneCounts counts;
   gl.Clear(-1);
@@ -28,8 +29,10 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
   gl.SetBatch(0);
   gl.LoadIdentity();
   gl.Scale(2.0f, 2.0f, 2.0f);
-  const int r = session.selectedRoom;
-  const RoomDrawCounts room = DrawRoom(gl, level, r, options, state.frame);
+  const int r = shown >= 0 ? shown : session.selectedRoom;
+  const int selectedStatic = r == session.selectedRoom ? session.selectedStatic : -1;
+  const RoomDrawCounts room =
+      DrawRoom(gl, level, r, options, state.frame, &state.meshes.faceTextures);
   counts.rooms = r >= 0 && r < level.numRooms ? 1 : 0;
   counts.rectangles = room.rectangles;
   counts.triangles = room.triangles;
@@ -37,8 +40,8 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
   counts.untexturedFaces = room.untextured;
   gl.SetBatch(options.wireframeObjects ? 1 : 0);
   if (!options.hideStaticMesh)
-    counts.statics = DrawStatics(gl, state.meshes, level, r, session.selectedStatic, state.frame,
-                                 options.lighting);
+    counts.statics =
+        DrawStatics(gl, state.meshes, level, r, selectedStatic, state.frame, options.lighting);
   if (!options.hideItems && r >= 0 && size_t(r) < session.roomItemLists.size()) {
     ItemDrawContext context;
     context.catalog = &session.catalog;
@@ -59,13 +62,13 @@ void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, Sce
   counts.filteredSectors = DrawSectorOverlay(gl, session, r, state.frame);
   counts.selectedSector = DrawSelectedSector(gl, session, r, state.frame);
   if (state.marker && r >= 0) counts.markerTriangles = DrawMarker(gl, *state.marker, state.frame);
-  state.sectorMap = DrawSectorMap(session, r);
+  state.sectorMap = DrawSectorMap(session, session.selectedRoom);
   state.counts = counts;
 }
 
 bool RenderScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state,
-                 TVertexBuffer_array& batches, RenderDevice& device) {
-  EmitScene(gl, session, options, state);
+                 TVertexBuffer_array& batches, RenderDevice& device, int shown) {
+  EmitScene(gl, session, options, state, shown);
   gl.Sort();
   return gl.Build(batches, device);
 }

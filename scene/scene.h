@@ -44,14 +44,17 @@ std::string UntexturedFacesNote(int faces);
 // After a level is opened: the mesh list, and no missing object told yet.
 void PrepareScene(SceneState& state, const Ttrlevel& level);
 
-// Empties the layer and emits the selected room, its statics and items and
-// redraws the map (steps before the sort). An object id without a moveable
-// or sprite is told once per level through ShowMessage.
-void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state);
+// Empties the layer and emits the selected room (or `shown`, the room drawn
+// in its place: its alternate), its statics and items and redraws the map of
+// the selected room (steps before the sort). The selected static is marked
+// only in the selected room itself. An object id without a moveable or
+// sprite is told once per level through ShowMessage.
+void EmitScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state,
+               int shown = -1);
 
 // The render callback: EmitScene, sort, build into the batch list.
 bool RenderScene(TxGL& gl, const Session& session, const ViewOptions& options, SceneState& state,
-                 TVertexBuffer_array& batches, RenderDevice& device);
+                 TVertexBuffer_array& batches, RenderDevice& device, int shown = -1);
 
 // Four batches: 0 solid, 1 and 2 wireframe drawn with the wireframe image,
 // 3 (kBlendedBatch) solid and blended, drawn last.

@@ -36,6 +36,18 @@ void SceneView::SetSession(const Session* s) {
   viewport.sceneBuilt = 0;
 }
 
+void SceneView::LevelEdited(const Change& c) {
+  const bool roomPage = c.page == EditPage::kRooms || c.page == EditPage::kStaticMeshes ||
+                        c.page == EditPage::kTrcRooms;
+  if (c.page == EditPage::kItems && c.item >= 0) {
+    ItemChanged(c.item);  // a room it left or joined has another item list
+  } else if (roomPage && c.room >= 0) {
+    RoomChanged(c.room);
+  } else {
+    LevelChanged();
+  }
+}
+
 void SceneView::SetOptions(const ViewOptions& o) { options = o; }
 
 void SceneView::LoadHelperTextures(const std::string& programFolder) {
@@ -74,8 +86,14 @@ void SceneView::SetRange(const RangeOptions& r) {
 
 SceneOrigin SceneView::Origin() const {
   if (SeveralRooms()) return levelOrigin;
-  if (!session || !HasRoom(session->level, session->selectedRoom)) return {};
-  return RoomOrigin(session->level.rooms[size_t(session->selectedRoom)]);
+  const int shown = ShownRoom();
+  if (!session || !HasRoom(session->level, shown)) return {};
+  return RoomOrigin(session->level.rooms[size_t(shown)]);
+}
+
+int SceneView::ShownRoom() const {
+  if (!session) return -1;
+  return ruvik::ShownRoom(session->level, session->selectedRoom, range.flipped, range.flipGroup);
 }
 
 void SceneView::ApplyCamera() {
@@ -156,18 +174,12 @@ void SceneView::Build() {
   if (!device || !session) return;
   if (!SeveralRooms()) {
     viewport.moreBatches = nullptr;
-    RenderScene(gl, *session, options, state, batches, *device);
+    RenderScene(gl, *session, options, state, batches, *device, ShownRoom());
   } else {
     const Ttrlevel& l = session->level;
     const int selected = session->selectedRoom;
     const std::vector<int> rooms = RoomsToDraw(l, selected, range);
-    if (level.stale || rooms != level.rooms || !(options == level.options) ||
-        !(range == level.range)) {
-      EmitLevel(level, *session, options, range, rooms, levelOrigin, state);
-      level.gl.Sort();
-      level.gl.Build(level.batches, *device);
-      level.stale = false;
-    }
+    UpdateLevel(level, *session, options, range, rooms, levelOrigin, state, *device);
     EmitSelection(gl, *session, options, level, state);
     gl.Sort();
     gl.Build(batches, *device);
@@ -183,9 +195,7 @@ void SceneView::Build() {
 void SceneView::CenterCamera() {
   if (!session || !HasRoom(session->level, session->selectedRoom)) return;
   const Ttrlevel& l = session->level;
-  const int shown = SeveralRooms()
-                        ? ShownRoom(l, session->selectedRoom, range.flipped, range.flipGroup)
-                        : session->selectedRoom;
+  const int shown = ShownRoom();
   if (!HasRoom(l, shown)) return;
   if (freeFlight) {
     SetFlight(GoToEnd(flight, RoomTarget(l, shown)));
@@ -205,7 +215,12 @@ void SceneView::RenderCentred() {
 
 PickName SceneView::PickAt(int x, int y) const {
   if (SeveralRooms()) return PickLevel(level, viewport, x, y);
-  return ruvik::PickAt(gl, viewport, x, y);
+  PickName hit = ruvik::PickAt(gl, viewport, x, y);
+  // The alternate drawn in the selected room's place: what was hit is in it.
+  const int shown = ShownRoom();
+  if (hit.kind != kPickNothing && hit.room < 0 && session && shown != session->selectedRoom)
+    hit.room = shown;
+  return hit;
 }
 
 }  // namespace ruvik

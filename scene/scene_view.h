@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "inspector/history.h"
 #include "inspector/session.h"
 #include "render/textures.h"
 #include "render/vertexlayer.h"
@@ -42,6 +43,16 @@ class SceneView {
   const RangeOptions& Range() const { return range; }
   // The level changed (an edit): the rooms are emitted again at the next build.
   void LevelChanged() { level.stale = true; }
+  // An edit changed only room r (its faces, flags or statics) or only item
+  // i: just the rooms that draw it are emitted and sent again.
+  void RoomChanged(int r) { MarkRoomChanged(level, r); }
+  void ItemChanged(int i) { MarkItemChanged(level, i); }
+  // After an edit, an undo or a redo that asks for the scene: an item's
+  // change or a room's (its flags, statics or header) marks what it touched,
+  // anything else the whole level.
+  void LevelEdited(const Change& change);
+  // The room drawn for the selected one: its alternate when flipped.
+  int ShownRoom() const;
 
   // Free flight (true) or Orbit around a centre (false, the start). Turning
   // it on starts from where the orbiting camera looks.

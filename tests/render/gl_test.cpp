@@ -45,9 +45,7 @@ struct Scene {
   }
 };
 
-TxGL::V P(float x, float y, float z, long double u = 0, long double v = 0) {
-  return {x, y, z, u, v};
-}
+TxGL::V P(float x, float y, float z, float u = 0, float v = 0) { return {x, y, z, u, v}; }
 
 TEST(GL, ContextAndClearColour) {
   ASSERT_TRUE(CreateDirect3D());

@@ -202,9 +202,7 @@ TEST(MemList, KeysSlotsAndSearches) {
   EXPECT_EQ(g.Count(), 0);
 }
 
-TxGL::V P(float x, float y, float z, long double u = 0, long double v = 0) {
-  return {x, y, z, u, v};
-}
+TxGL::V P(float x, float y, float z, float u = 0, float v = 0) { return {x, y, z, u, v}; }
 
 TEST(VertexLayer, EmissionOrdersKeysAndMatrices) {
   TxGL gl;
@@ -221,11 +219,11 @@ TEST(VertexLayer, EmissionOrdersKeysAndMatrices) {
   EXPECT_EQ(gl.currentTexture, -1);
   gl.LoadIdentity();
   gl.SetColor(9, 8, 7);
-  gl.Quad(P(1, 0, 0, 0.1L), P(2, 0, 0, 0.2L), P(3, 0, 0, 0.3L), P(4, 0, 0, 0.4L));
+  gl.Quad(P(1, 0, 0, 0.1f), P(2, 0, 0, 0.2f), P(3, 0, 0, 0.3f), P(4, 0, 0, 0.4f));
   std::vector<float> xs;
   for (size_t i = 0; i < gl.Count(); ++i) xs.push_back(gl.Record(i).x);
   EXPECT_EQ(xs, (std::vector<float>{2, 3, 1, 4, 1, 3}));
-  EXPECT_EQ(gl.currentU, 0.3L);  // the last vertex's coordinates stay current
+  EXPECT_EQ(gl.currentU, 0.3f);  // the last vertex's coordinates stay current
   EXPECT_EQ(gl.Record(0).red, 9);
   gl.Clear(-1);
   gl.QuadColored({1, 0, 0, 1, 1, 1, 0, 0}, {2, 0, 0, 2, 2, 2, 0, 0}, {3, 0, 0, 3, 3, 3, 0, 0},
@@ -330,7 +328,7 @@ TEST(VertexLayer, BuildRangesAndThe9999Rule) {
   gl.LoadIdentity();
   auto tri = [&](int texture, float x) {
     gl.SetTexture(texture);
-    gl.Triangle(P(x, 0, 0, 0.5L, 0.25L), P(x, 1, 0), P(x, 0, 1));
+    gl.Triangle(P(x, 0, 0, 0.5f, 0.25f), P(x, 1, 0), P(x, 0, 1));
   };
   tri(5, 1);
   tri(5, 2);

@@ -12,6 +12,7 @@
 #include "scene/scene_view.h"
 #include "scene/sector_map.h"
 #include "tests/scene/scene_fixture.h"
+#include "tests/support/test_util.h"
 
 using namespace ruvik;
 using scenetest::AddRoom;
@@ -183,23 +184,28 @@ TEST_F(LevelView, WholeLevelDrawsEveryRoomInOneFrame) {
   view.Viewport().Render();
   const LevelLayer& layer = view.Layer3D();
   EXPECT_EQ(layer.rooms, (std::vector<int>{0, 1, 2}));
-  ASSERT_EQ(layer.chunks.size(), 3u);
+  ASSERT_TRUE(layer.Chunk(0) && layer.Chunk(1) && layer.Chunk(2));
   EXPECT_EQ(view.State().counts.rooms, 3);
   EXPECT_EQ(view.State().counts.rectangles, 3);
   // Rooms 4 sectors apart are 8 scene units apart (the scene is scaled by 2).
-  EXPECT_NEAR(layer.chunks[1].min.x - layer.chunks[0].min.x, 8.0f, 1e-4f);
-  EXPECT_NEAR(layer.chunks[2].min.x - layer.chunks[1].min.x, 8.0f, 1e-4f);
+  EXPECT_NEAR(layer.Chunk(1)->min.x - layer.Chunk(0)->min.x, 8.0f, 1e-4f);
+  EXPECT_NEAR(layer.Chunk(2)->min.x - layer.Chunk(1)->min.x, 8.0f, 1e-4f);
   // Every tag names its room.
-  for (const RoomChunk& c : layer.chunks)
-    for (size_t i = c.begin; i < c.end; ++i)
-      ASSERT_EQ(PickName::FromTag(layer.gl.Emitted(i).tag).room, c.room);
+  size_t emitted = 0;
+  for (int r : layer.rooms) {
+    const RoomChunk& c = *layer.Chunk(r);
+    emitted += c.gl.EmittedCount();
+    for (size_t i = 0; i < c.gl.EmittedCount(); ++i)
+      ASSERT_EQ(PickName::FromTag(c.gl.Emitted(i).tag).room, c.room);
+  }
+  EXPECT_EQ(layer.vertices, emitted);
 }
 
 TEST_F(LevelView, CameraMovesAndSelectionsDoNotRebuildTheRooms) {
   Whole();
   view.Viewport().Render();
   const size_t built = Locks();
-  const size_t vertices = view.Layer3D().gl.Count();
+  const size_t vertices = view.Layer3D().vertices;
   // Orbiting, flying, then another selection: only the small selection
   // layer is written again.
   view.Viewport().MouseDown(MouseButton::Right, false, false, 10, 10);
@@ -216,7 +222,7 @@ TEST_F(LevelView, CameraMovesAndSelectionsDoNotRebuildTheRooms) {
   view.Rebuild();
   view.Viewport().Render();
   EXPECT_LE(Locks(), built + 3);  // the selection layer's batches at most
-  EXPECT_EQ(view.Layer3D().gl.Count(), vertices);
+  EXPECT_EQ(view.Layer3D().vertices, vertices);
   EXPECT_EQ(view.Layer3D().rooms, (std::vector<int>{0, 1, 2}));
   // An edit does rebuild them.
   const size_t before = Locks();
@@ -224,6 +230,104 @@ TEST_F(LevelView, CameraMovesAndSelectionsDoNotRebuildTheRooms) {
   view.Rebuild();
   view.Viewport().Render();
   EXPECT_GT(Locks(), before + 1);
+}
+
+// Vertices sent by UnlockRange, and the number of whole-buffer Unlocks.
+struct Uploads {
+  size_t ranges = 0, rangeVertices = 0, wholes = 0;
+};
+// of the layer's batches (the selection's own are written whole every build).
+Uploads CountUploads(const RecordingDevice& device, const LevelLayer& layer) {
+  Uploads u;
+  for (const RecordingDevice::Call& c : device.calls) {
+    if (c.op != "UnlockRange" && c.op != "Unlock") continue;
+    bool ours = false;
+    for (const Tvbuffer& b : layer.batches.items) ours = ours || b.vertexBuffer == c.args[0];
+    if (!ours) continue;
+    if (c.op == "UnlockRange") ++u.ranges, u.rangeVertices += size_t(c.args[2]);
+    if (c.op == "Unlock") ++u.wholes;
+  }
+  return u;
+}
+
+TEST_F(LevelView, AnEditOfOneRoomSendsOnlyThatRoomsVertices) {
+  Whole();
+  view.Viewport().Render();
+  const Tvbuffer& solid = view.Layer3D().batches.items[0];
+  const std::vector<Vertex24> before = device.buffers[solid.vertexBuffer];
+  ASSERT_EQ(before.size(), 27u);  // three rooms of a rectangle and a triangle
+  // Room 1's first vertex rises; only room 1 is emitted and sent again.
+  session.level.rooms[1].vertices8[0].y = -256;
+  Change change;
+  change.page = EditPage::kRooms;
+  change.room = 1;
+  device.Forget();
+  view.LevelEdited(change);
+  view.Rebuild();
+  view.Viewport().Render();
+  const Uploads u = CountUploads(device, view.Layer3D());
+  EXPECT_EQ(u.wholes, 0u);
+  EXPECT_EQ(u.ranges, 1u);         // its one run: both faces use page 0
+  EXPECT_EQ(u.rangeVertices, 9u);  // 9 x 24 bytes of 27 x 24
+  EXPECT_EQ(view.Layer3D().work.emitted, 1);
+  EXPECT_EQ(view.Layer3D().work.patched, 1);
+  const std::vector<Vertex24> patched = device.buffers[solid.vertexBuffer];
+  EXPECT_FALSE(SameBytes(before.data(), patched.data(), before.size() * sizeof(Vertex24)));
+  // What a build of every room makes of the level now.
+  view.LevelChanged();
+  view.Rebuild();
+  view.Viewport().Render();
+  EXPECT_TRUE(view.Layer3D().work.whole);
+  const std::vector<Vertex24>& whole = device.buffers[view.Layer3D().batches.items[0].vertexBuffer];
+  ASSERT_EQ(whole.size(), patched.size());
+  EXPECT_TRUE(SameBytes(whole.data(), patched.data(), whole.size() * sizeof(Vertex24)));
+  // A room that gains a face cannot keep its place: the batches are laid out anew.
+  troom& room = session.level.rooms[2];
+  room.SetTriangleCount(2);
+  room.triangles8[1] = {{0, 2, 3}, 1};
+  device.Forget();
+  change.page = EditPage::kStaticMeshes;
+  change.room = 2;
+  view.LevelEdited(change);
+  view.Rebuild();
+  view.Viewport().Render();
+  EXPECT_EQ(view.Layer3D().work.emitted, 1);
+  EXPECT_TRUE(view.Layer3D().work.whole);
+  EXPECT_EQ(CountUploads(device, view.Layer3D()).ranges, 0u);
+  EXPECT_EQ(view.Layer3D().vertices, 30u);
+}
+
+TEST_F(LevelView, ALostDeviceContextMakesTheRoomsBuffersAgain) {
+  Whole();
+  view.Viewport().Render();
+  const size_t vertices = view.Layer3D().vertices;
+  view.Viewport().RecreateDevices();
+  view.Viewport().Render();
+  const Tvbuffer& solid = view.Layer3D().batches.items[0];
+  EXPECT_TRUE(view.Layer3D().work.whole);
+  EXPECT_EQ(view.Layer3D().work.emitted, 0);  // the rooms' records are kept
+  ASSERT_NE(solid.vertexBuffer, 0u);
+  EXPECT_EQ(device.buffers[solid.vertexBuffer].size(), vertices);
+}
+
+TEST_F(LevelView, FlipShowsTheAlternateInTheSelectedRoomRangeToo) {
+  session.level.rooms[0].alternateRoom = 2;
+  RangeOptions o;  // Selected Room
+  view.SetRange(o);
+  LookUpAt(0);
+  EXPECT_EQ(view.PickAt(320, 240).room, -1);  // the selected room itself
+  o.flipped = true;
+  view.SetRange(o);
+  EXPECT_EQ(view.ShownRoom(), 2);
+  EXPECT_EQ(RoomsToDraw(session.level, 0, o), (std::vector<int>{2}));
+  // The camera and the picture are room 2's; a click names room 2.
+  LookUpAt(2);
+  const PickName hit = view.PickAt(320, 240);
+  EXPECT_EQ(hit.room, 2);
+  EXPECT_TRUE(hit.kind == kPickRoomRectangle || hit.kind == kPickRoomTriangle);
+  // As the other ranges draw it.
+  o.range = ViewRange::WholeLevel;
+  EXPECT_EQ(RoomsToDraw(session.level, 0, o), (std::vector<int>{2, 1}));
 }
 
 TEST_F(LevelView, NeighboursFollowTheSelectionAndDepth) {
