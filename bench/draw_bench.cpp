@@ -19,6 +19,7 @@
 #include "render/textures.h"
 #include "scene/helper_images.h"
 #include "scene/offscreen.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -42,22 +43,19 @@ struct Found {
 const Found& Find() {
   static const Found found = [] {
     Found f;
-    const std::filesystem::path dir = RUVIK_SHARED_LEVELS;
-    if (!std::filesystem::is_directory(dir)) return f;
     SetMessageHandler([](const std::string&) {});
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-      if (!e.is_regular_file() || e.path().extension() == ".md") continue;
+    for (const std::string& file : AllRealLevels()) {
       Ttrlevel level;
       try {
-        if (level.Load(e.path().string()) != 0) continue;
+        if (level.Load(file) != 0) continue;
       } catch (const std::exception&) {
         continue;
       }
       for (int r = 0; r < level.numRooms; ++r) {
         const int faces = level.rooms[r].numRectangles + level.rooms[r].numTriangles;
-        if (faces > f.faces) f.facesFile = e.path().string(), f.room = r, f.faces = faces;
+        if (faces > f.faces) f.facesFile = file, f.room = r, f.faces = faces;
       }
-      if (level.numRooms > f.rooms) f.roomsFile = e.path().string(), f.rooms = level.numRooms;
+      if (level.numRooms > f.rooms) f.roomsFile = file, f.rooms = level.numRooms;
     }
     return f;
   }();

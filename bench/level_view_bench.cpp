@@ -14,6 +14,7 @@
 
 #include "level/messages.h"
 #include "scene/offscreen.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -32,21 +33,6 @@ double ProcessSeconds() {
   return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
-std::string LargestLevel() {
-  const std::filesystem::path dir = RUVIK_SHARED_LEVELS;
-  std::string best;
-  uintmax_t most = 0;
-  if (!std::filesystem::is_directory(dir)) return best;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file() || e.path().extension() == ".md") continue;
-    if (e.file_size() > most) {
-      most = e.file_size();
-      best = e.path().string();
-    }
-  }
-  return best;
-}
-
 // The largest level open in a whole-level view seen from its overview.
 struct WholeLevel {
   std::string path;
@@ -55,7 +41,7 @@ struct WholeLevel {
   bool ok = false;
 
   WholeLevel() {
-    path = LargestLevel();
+    path = LargestRealLevel();
     std::string error;
     if (path.empty() || session.Open(path, RUVIK_CATALOG) != 0) return;
     if (!scene.Create(1280, 720, error)) return;

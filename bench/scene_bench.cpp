@@ -10,6 +10,7 @@
 #include "level/messages.h"
 #include "scene/pickname.h"
 #include "scene/scene_view.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -27,21 +28,18 @@ struct Largest {
 const Largest& Find() {
   static const Largest found = [] {
     Largest l;
-    const std::filesystem::path dir = RUVIK_SHARED_LEVELS;
-    if (!std::filesystem::is_directory(dir)) return l;
     SetMessageHandler([](const std::string&) {});
-    for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-      if (!e.is_regular_file() || e.path().extension() == ".md") continue;
+    for (const std::string& file : AllRealLevels()) {
       Ttrlevel level;
       try {
-        if (level.Load(e.path().string()) != 0) continue;
+        if (level.Load(file) != 0) continue;
       } catch (const std::exception&) {
         continue;
       }
       for (int r = 0; r < level.numRooms; ++r) {
         const int faces = level.rooms[r].numRectangles + level.rooms[r].numTriangles;
         if (faces > l.faces) {
-          l.levelFile = e.path().string();
+          l.levelFile = file;
           l.room = r;
           l.faces = faces;
         }
@@ -50,13 +48,13 @@ const Largest& Find() {
       for (int i = 0; i < level.numItems && size_t(i) < level.items1.size(); ++i) {
         const int room = level.items1[size_t(i)].room;
         if (room >= 0 && room < level.numRooms && ++perRoom[size_t(room)] > l.items) {
-          l.itemsFile = e.path().string();
+          l.itemsFile = file;
           l.itemsRoom = room;
           l.items = perRoom[size_t(room)];
         }
       }
       if (level.numMeshData > l.meshWords) {
-        l.meshFile = e.path().string();
+        l.meshFile = file;
         l.meshWords = level.numMeshData;
       }
     }

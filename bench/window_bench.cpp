@@ -19,6 +19,7 @@
 #include "render/gl_panel.h"
 #include "render/textures.h"
 #include "tests/support/scratch_settings.h"
+#include "tests/support/test_util.h"
 
 namespace {
 
@@ -27,21 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-std::string LargestLevel() {
-  const std::filesystem::path dir = RUVIK_SHARED_LEVELS;
-  std::string best;
-  uintmax_t most = 0;
-  if (!std::filesystem::is_directory(dir)) return best;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) {
-    if (!e.is_regular_file() || e.path().extension() == ".md") continue;
-    if (e.file_size() > most) {
-      most = e.file_size();
-      best = e.path().string();
-    }
-  }
-  return best;
 }
 
 // One window for every benchmark; it goes before the application does.
@@ -69,7 +55,7 @@ TForm1* Window() {
 }
 
 void OpenUntilFirstFrame(benchmark::State& state) {
-  const std::string path = LargestLevel();
+  const std::string path = LargestRealLevel();
   TForm1* w = Window();
   if (path.empty() || !w->HasView() || !w->View()->DeviceReady()) {
     state.SkipWithError("needs the shared levels and OpenGL 3.3");
@@ -126,7 +112,7 @@ int LargestRoom(const Ttrlevel& level) {
 }
 
 void RoomSwitch(benchmark::State& state) {
-  const std::string path = LargestLevel();
+  const std::string path = LargestRealLevel();
   TForm1* w = Window();
   if (path.empty() || !w->HasView() || !w->View()->DeviceReady() ||
       !w->OpenLevel(QString::fromStdString(path))) {
