@@ -248,25 +248,30 @@ void TxGL::Sort() {
                    [&](uint32_t a, uint32_t b) { return KeyLess(keys[a], keys[b]); });
 }
 
+bool SizeVertexBuffer(Tvbuffer& b, int32_t n, RenderDevice& device) {
+  if (n != 0 && n != b.capacity) {
+    if (b.vertexBuffer) device.ReleaseVertexBuffer(b.vertexBuffer);
+    b.vertexBuffer = device.CreateVertexBuffer(size_t(n));
+    if (!b.vertexBuffer) {
+      b.capacity = 0;
+      ShowMessage("failing trying to build a dx8 vertex buffer!!!!");
+      return false;
+    }
+    b.vertexFormat = 322;
+    b.stride = 24;
+    b.primitiveType = 4;
+    b.capacity = n;
+  }
+  b.triangleCount = static_cast<uint32_t>(n / 3);
+  return true;
+}
+
 bool TxGL::Build(TVertexBuffer_array& batches, RenderDevice& device) {
   const int count = std::min<int>(batches.count, static_cast<int>(batches.items.size()));
   for (int i = 0; i < count; ++i) {
     Tvbuffer& b = batches.items[i];
     const int32_t n = i < kBatches ? vertexCounts[i] : 0;
-    if (n != 0 && n != b.capacity) {
-      if (b.vertexBuffer) device.ReleaseVertexBuffer(b.vertexBuffer);
-      b.vertexBuffer = device.CreateVertexBuffer(size_t(n));
-      if (!b.vertexBuffer) {
-        b.capacity = 0;
-        ShowMessage("failing trying to build a dx8 vertex buffer!!!!");
-        return false;
-      }
-      b.vertexFormat = 322;
-      b.stride = 24;
-      b.primitiveType = 4;
-      b.capacity = n;
-    }
-    b.triangleCount = static_cast<uint32_t>(n / 3);
+    if (!SizeVertexBuffer(b, n, device)) return false;
   }
 
   size_t i = 0;

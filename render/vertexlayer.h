@@ -34,6 +34,11 @@ bool MakePickRay(const TGLViewport& viewport, int mx, int my, PickRay& ray);
 // miss, a triangle facing away or edge-on, or one behind the eye.
 bool HitTriangle(const PickRay& ray, Vec3 a, Vec3 b, Vec3 c, float& distance);
 
+// Gives batch `b` a vertex buffer of exactly `n` vertices (a new one when the
+// size changes; a count of 0 keeps what it has) and its triangle count. False,
+// having said so, when the device has none to give.
+bool SizeVertexBuffer(Tvbuffer& b, int32_t n, RenderDevice& device);
+
 class TxGL {
  public:
   static constexpr int kBatches = 16;

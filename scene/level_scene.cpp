@@ -304,17 +304,7 @@ bool LayOut(LevelLayer& layer, RenderDevice& device) {
   for (int i = 0; i < count; ++i) {
     Tvbuffer& b = batches.items[size_t(i)];
     const int32_t n = int32_t(sizes[size_t(i)]);
-    if (n != 0 && n != b.capacity) {
-      if (b.vertexBuffer) device.ReleaseVertexBuffer(b.vertexBuffer);
-      b.vertexBuffer = device.CreateVertexBuffer(size_t(n));
-      if (!b.vertexBuffer) {
-        b.capacity = 0;
-        ShowMessage("failing trying to build a dx8 vertex buffer!!!!");
-        return false;
-      }
-      b.capacity = n;
-    }
-    b.triangleCount = uint32_t(n / 3);
+    if (!SizeVertexBuffer(b, n, device)) return false;
     layer.vertices += size_t(n);
     if (n != 0) out[size_t(i)] = device.Lock(b.vertexBuffer);
   }
