@@ -146,18 +146,6 @@ void EmitRoom(RoomChunk& chunk, int r, const Session& session, const ViewOptions
   chunk.stale = false;
 }
 
-void Add(SceneCounts& to, const SceneCounts& c) {
-  to.rooms += c.rooms;
-  to.rectangles += c.rectangles;
-  to.triangles += c.triangles;
-  to.skippedFaces += c.skippedFaces;
-  to.untexturedFaces += c.untexturedFaces;
-  to.statics += c.statics;
-  to.moveables += c.moveables;
-  to.sprites += c.sprites;
-  to.missing += c.missing;
-}
-
 // Texture ids in the order of their texts (printf's %6d): blanks before
 // '-' before digits, so "     5" < "    -2" < "    10".
 uint64_t TextureOrder(int32_t texture) {
@@ -428,7 +416,7 @@ bool UpdateLevel(LevelLayer& layer, const Session& session, const ViewOptions& o
   layer.options = options;
   layer.range = range;
   layer.counts = SceneCounts{};
-  for (int r : drawn) Add(layer.counts, layer.cache[size_t(r)].counts);
+  for (int r : drawn) AddDrawnCounts(layer.counts, layer.cache[size_t(r)].counts);
   if (whole) {
     layer.work.whole = true;
     return LayOut(layer, device);

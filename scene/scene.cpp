@@ -5,6 +5,18 @@
 
 namespace ruvik {
 
+void AddDrawnCounts(SceneCounts& to, const SceneCounts& c) {
+  to.rooms += c.rooms;
+  to.rectangles += c.rectangles;
+  to.triangles += c.triangles;
+  to.skippedFaces += c.skippedFaces;
+  to.untexturedFaces += c.untexturedFaces;
+  to.statics += c.statics;
+  to.moveables += c.moveables;
+  to.sprites += c.sprites;
+  to.missing += c.missing;
+}
+
 std::string UntexturedFacesNote(int faces) {
   if (faces <= 0) return "";
   return std::to_string(faces) + (faces == 1 ? " face has" : " faces have") +

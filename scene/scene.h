@@ -26,6 +26,10 @@ struct SceneCounts {
   int selectedSector = 0;                        // 1 when the selected sector is outlined
 };
 
+// Adds what `c` drew (rooms, faces, statics, items, missing objects; not the
+// overlays) to `to`.
+void AddDrawnCounts(SceneCounts& to, const SceneCounts& c);
+
 // What the scene keeps between rebuilds of one open level.
 struct SceneState {
   Tmesh_list meshes;

@@ -128,15 +128,7 @@ int Render(const RenderRequest& q, const std::string& catalog, char* program) {
     s.selectedItem = item;
     s.selectedStatic = -1;
     const QImage picture = scene.RenderRoom(s, q.options);
-    const SceneCounts& c = scene.State().counts;
-    total.rectangles += c.rectangles;
-    total.triangles += c.triangles;
-    total.skippedFaces += c.skippedFaces;
-    total.untexturedFaces += c.untexturedFaces;
-    total.statics += c.statics;
-    total.moveables += c.moveables;
-    total.sprites += c.sprites;
-    total.missing += c.missing;
+    AddDrawnCounts(total, scene.State().counts);
     char name[32];
     std::snprintf(name, sizeof name, "room_%03d.png", r);
     const std::string file =
