@@ -1,7 +1,5 @@
 // The window's files: open, save and save as with their checks, the exports
 // of the view and of a room as glTF, dropped files and the recent files.
-#include "app/main_window.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -22,6 +20,7 @@
 
 #include "app/cameras_page.h"
 #include "app/command_links.h"
+#include "app/main_window.h"
 #include "app/pages.h"
 #include "app/sector_filters_page.h"
 #include "app/sector_map_box.h"

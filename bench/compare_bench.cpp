@@ -57,8 +57,8 @@ void BM_LoadLargest(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadLargest)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// What `diff` does: load the second level beside the catalog and the first
-// level, decode both floor data, and compare.
+// What `diff` does: load the second level (and hash its pages) beside the
+// catalog and the first level, decode both floor data, and compare.
 void BM_DiffLargestWithEditedCopy(benchmark::State& state) {
   const std::string path = LargestRealLevel();
   if (path.empty()) return state.SkipWithError("no real levels");
@@ -66,12 +66,16 @@ void BM_DiffLargestWithEditedCopy(benchmark::State& state) {
   size_t differences = 0;
   for (auto _ : state) {
     Session a, b;
-    std::thread other([&] { b.level.Load(edited); });
+    PageHashes pagesB;
+    std::thread other([&] {
+      b.level.Load(edited);
+      pagesB = HashTexturePages(b.level);
+    });
     EarlyCatalog early = ReadCatalogEarly(path, RUVIK_CATALOG);
     a.level.Load(path);
     other.join();
     PrepareForDiff(a, b, RUVIK_CATALOG, &early);
-    differences = DiffLevels(a, b).differences.size();
+    differences = DiffLevels(a, b, nullptr, &pagesB).differences.size();
   }
   state.counters["differences"] = static_cast<double>(differences);
 }

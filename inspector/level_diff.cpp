@@ -31,11 +31,15 @@ uint64_t HashOf(const std::vector<T>& v, size_t count) {
 }
 
 struct Differ {
-  Differ(const Session& x, const Session& y) : sa(x), sb(y), a(x.level), b(y.level) {}
+  Differ(const Session& x, const Session& y, const PageHashes* hx = nullptr,
+         const PageHashes* hy = nullptr)
+      : sa(x), sb(y), a(x.level), b(y.level), pagesA(hx), pagesB(hy) {}
   const Session& sa;
   const Session& sb;
   const Ttrlevel& a;
   const Ttrlevel& b;
+  const PageHashes* pagesA;  // null: taken in Textures
+  const PageHashes* pagesB;
   LevelDiff out;
 
   Difference& Add(const char* section, const char* change, std::string field, Json va, Json vb) {
@@ -329,25 +333,21 @@ void Differ::Textures() {
                         " more changed records are not listed");
   }
   // Texture pages, each form by its own page size.
-  struct Form {
-    const char* field;
-    const ruvik::Bytes* pa;
-    const ruvik::Bytes* pb;
-    size_t page;
-  };
-  const Form forms[] = {{"8-bit page", &a.textiles8, &b.textiles8, 256 * 256},
-                        {"16-bit page", &a.textiles16, &b.textiles16, 256 * 256 * 2},
-                        {"32-bit page", &a.textiles32, &b.textiles32, 256 * 256 * 4}};
-  for (const Form& f : forms) {
-    const size_t pa = f.pa->size() / f.page, pb = f.pb->size() / f.page;
-    if (pa != pb) {
-      Add("texture pages", "changed", std::string(f.field) + "s", pa, pb);
+  const PageHashes ownA = pagesA ? PageHashes{} : HashTexturePages(a);
+  const PageHashes ownB = pagesB ? PageHashes{} : HashTexturePages(b);
+  const PageHashes& ha = pagesA ? *pagesA : ownA;
+  const PageHashes& hb = pagesB ? *pagesB : ownB;
+  const char* const fields[] = {"8-bit page", "16-bit page", "32-bit page"};
+  for (size_t f = 0; f < 3; ++f) {
+    const std::vector<uint64_t>& pa = ha.forms[f];
+    const std::vector<uint64_t>& pb = hb.forms[f];
+    if (pa.size() != pb.size()) {
+      Add("texture pages", "changed", std::string(fields[f]) + "s", pa.size(), pb.size());
       continue;
     }
-    for (size_t k = 0; k < pa; ++k) {
-      const uint64_t ha = ContentHash(f.pa->data() + k * f.page, f.page);
-      const uint64_t hb = ContentHash(f.pb->data() + k * f.page, f.page);
-      if (ha != hb) Add("texture pages", "changed", f.field, Hex(ha), Hex(hb)).index = int(k);
+    for (size_t k = 0; k < pa.size(); ++k) {
+      if (pa[k] != pb[k])
+        Add("texture pages", "changed", fields[f], Hex(pa[k]), Hex(pb[k])).index = int(k);
     }
   }
   Bytes("texture pages", "misc textures", a.texturesMisc, b.texturesMisc);
@@ -475,7 +475,22 @@ CatalogStatus PrepareForDiff(Session& a, Session& b, const std::string& catalogF
   return status;
 }
 
-LevelDiff DiffLevels(const Session& sa, const Session& sb) {
+PageHashes HashTexturePages(const Ttrlevel& level) {
+  PageHashes h;
+  const ruvik::Bytes* forms[] = {&level.textiles8, &level.textiles16, &level.textiles32};
+  const size_t pageBytes[] = {256 * 256, 256 * 256 * 2, 256 * 256 * 4};
+  for (size_t f = 0; f < 3; ++f) {
+    const size_t pages = forms[f]->size() / pageBytes[f];
+    h.forms[f].reserve(pages);
+    for (size_t k = 0; k < pages; ++k) {
+      h.forms[f].push_back(ContentHash(forms[f]->data() + k * pageBytes[f], pageBytes[f]));
+    }
+  }
+  return h;
+}
+
+LevelDiff DiffLevels(const Session& sa, const Session& sb, const PageHashes* pagesA,
+                     const PageHashes* pagesB) {
   Differ d(sa, sb);
   if (sa.level.LevelVersion != sb.level.LevelVersion) {
     d.Add("level", "changed", "game", GameName(sa.level.LevelVersion),
@@ -486,7 +501,7 @@ LevelDiff DiffLevels(const Session& sa, const Session& sb) {
   // The textures, most of the bytes, are hashed on a second thread; the
   // other hashed sections (meshes, sounds) follow the rooms and items here.
   // Their differences come last, in that order.
-  Differ hashed(sa, sb);
+  Differ hashed(sa, sb, pagesA, pagesB);
   Differ others(sa, sb);
   std::jthread other([&hashed] { hashed.Textures(); });
   d.Level();

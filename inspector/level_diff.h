@@ -39,8 +39,18 @@ struct LevelDiff {
   bool Equal() const { return differences.empty(); }
 };
 
+// The hashes of a level's texture pages, page by page, in the 8-, 16- and
+// 32-bit forms: most of what a diff reads. Taken on the thread that loaded
+// the level, they are ready when the diff starts.
+struct PageHashes {
+  std::vector<uint64_t> forms[3];
+};
+PageHashes HashTexturePages(const Ttrlevel& level);
+
 // Compares two open sessions (levels with catalog and decoded floor data).
-LevelDiff DiffLevels(const Session& a, const Session& b);
+// The page hashes of either level are taken here unless given.
+LevelDiff DiffLevels(const Session& a, const Session& b, const PageHashes* pagesA = nullptr,
+                     const PageHashes* pagesB = nullptr);
 
 // The catalog of a diff, read while the levels load: for the game that the
 // first level's signature and name tell.

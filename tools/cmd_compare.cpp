@@ -26,12 +26,17 @@ int Diff(const std::string& fileA, const std::string& fileB, const std::string& 
     Error("catalog " + catalog + ": no such file");
     return kCatalog;
   }
-  // The second file loads beside the first, and beside the catalog, which
-  // is read for the first file's game before that file loads.
+  // The second file loads (and hashes its texture pages) beside the first,
+  // and beside the catalog, which is read for the first file's game before
+  // that file loads.
   const std::string catalogFile = catalog.empty() ? DefaultCatalog() : catalog;
   Session a, b;
   int loadedB = kOk;
-  std::thread other([&] { loadedB = LoadLevel(b.level, fileB); });
+  PageHashes pagesB;
+  std::thread other([&] {
+    loadedB = LoadLevel(b.level, fileB);
+    if (Loaded(loadedB)) pagesB = HashTexturePages(b.level);
+  });
   EarlyCatalog early = ReadCatalogEarly(fileA, catalogFile);
   const int loadedA = LoadLevel(a.level, fileA);
   other.join();
@@ -46,7 +51,7 @@ int Diff(const std::string& fileA, const std::string& fileB, const std::string& 
     Error(e.what());
     return kCatalog;
   }
-  const LevelDiff diff = DiffLevels(a, b);
+  const LevelDiff diff = DiffLevels(a, b, nullptr, &pagesB);
   if (json) {
     std::cout << DiffToJson(diff, a, fileA, b, fileB).dump(2) << "\n";
   } else {
