@@ -9,6 +9,7 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "inspector/texts.h"
@@ -191,7 +192,14 @@ std::vector<CheckResult> CheckLevelFiles(const std::vector<std::string>& files, 
     group.HelpUntilAllDone();
   };
   std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  for (size_t t = 1; t < threads; ++t) {
+    try {
+      pool.emplace_back(work);
+    } catch (const std::system_error&) {
+      group.Withdraw(static_cast<int>(threads - t));  // no thread to be had: fewer do it all
+      break;
+    }
+  }
   work();
   for (std::thread& t : pool) t.join();
   return results;

@@ -83,6 +83,12 @@ void WorkerGroup::HelpUntilAllDone() {
   }
 }
 
+void WorkerGroup::Withdraw(int members) {
+  std::lock_guard<std::mutex> hold(lock_);
+  active_ -= members;
+  changed_.notify_all();
+}
+
 void WorkerGroup::RunShared(size_t count, const std::function<void(size_t)>& job) {
   Run run;
   run.job = &job;

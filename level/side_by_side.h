@@ -36,6 +36,8 @@ class WorkerGroup {
   // For a member with no work of its own left: helps until every member has
   // called this.
   void HelpUntilAllDone();
+  // For members that will never join (their thread could not be started).
+  void Withdraw(int members);
 
  private:
   struct Run;

@@ -57,6 +57,14 @@ TEST(SideBySide, AWorkerGroupSharesJobsAmongItsThreadsAndStartsNone) {
   EXPECT_EQ(ThreadsThatRanTwoJobs(), 2u) << "out of the group again";
 }
 
+TEST(SideBySide, AGroupWhoseOtherMembersWithdrewEndsWithItsLastMember) {
+  WorkerGroup group(3);
+  group.Withdraw(2);  // their threads could not be started
+  JoinWorkerGroup member(&group);
+  EXPECT_EQ(ThreadsThatRanTwoJobs(), 1u);
+  group.HelpUntilAllDone();  // returns: nobody else is left to wait for
+}
+
 TEST(SideBySide, AJobsExceptionReachesTheRunsOwnerAfterItsHelpersStopped) {
   WorkerGroup pair(2);
   std::thread helper([&] {
