@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <thread>
@@ -424,6 +425,10 @@ void Differ::Others() {
 
 EarlyCatalog ReadCatalogEarly(const std::string& levelFile, const std::string& catalogFile) {
   EarlyCatalog early;
+  // Only a regular file is opened: a pipe would block here, before the load
+  // refuses it.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(levelFile, error)) return early;
   uint8_t head[4] = {};
   std::ifstream in(levelFile, std::ios::binary);
   if (!in.read(reinterpret_cast<char*>(head), sizeof head)) return early;

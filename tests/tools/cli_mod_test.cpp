@@ -1,6 +1,7 @@
 // The commands a mod project's scripts call: diff, check, edit --patch and
 // the JSON item lists, as a script sees them (exit codes, texts, JSON).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -119,6 +120,9 @@ TEST_F(ModCliTest, DiffExitCodes) {
   EXPECT_EQ(RunCli("diff " + a + " " + Path("missing.tr2")).status, 2);
   EXPECT_EQ(RunCli("diff " + a + " " + Write("x.tr2", "RIFF....")).status, 2);
   EXPECT_EQ(RunCli("diff " + a).status, 5);
+  const std::string pipe = Path("pipe.tr2");
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  EXPECT_EQ(RunCli("diff " + pipe + " " + a).status, 2);  // refused, not waited on
   const CliRun r = RunCli("diff " + a + " " + WriteLevel("b.tr4", fixture::MakeLevel(6)));
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("level changed: game TR2 -> TR4"), std::string::npos) << r.out;
