@@ -44,19 +44,13 @@ const Found& Find() {
   static const Found found = [] {
     Found f;
     SetMessageHandler([](const std::string&) {});
-    for (const std::string& file : AllRealLevels()) {
-      Ttrlevel level;
-      try {
-        if (level.Load(file) != 0) continue;
-      } catch (const std::exception&) {
-        continue;
-      }
+    ForEachRealLevel([&](const std::string& file, const Ttrlevel& level) {
       for (int r = 0; r < level.numRooms; ++r) {
         const int faces = level.rooms[r].numRectangles + level.rooms[r].numTriangles;
         if (faces > f.faces) f.facesFile = file, f.room = r, f.faces = faces;
       }
       if (level.numRooms > f.rooms) f.roomsFile = file, f.rooms = level.numRooms;
-    }
+    });
     return f;
   }();
   return found;

@@ -29,13 +29,7 @@ const Largest& Find() {
   static const Largest found = [] {
     Largest l;
     SetMessageHandler([](const std::string&) {});
-    for (const std::string& file : AllRealLevels()) {
-      Ttrlevel level;
-      try {
-        if (level.Load(file) != 0) continue;
-      } catch (const std::exception&) {
-        continue;
-      }
+    ForEachRealLevel([&](const std::string& file, const Ttrlevel& level) {
       for (int r = 0; r < level.numRooms; ++r) {
         const int faces = level.rooms[r].numRectangles + level.rooms[r].numTriangles;
         if (faces > l.faces) {
@@ -57,7 +51,7 @@ const Largest& Find() {
         l.meshFile = file;
         l.meshWords = level.numMeshData;
       }
-    }
+    });
     return l;
   }();
   return found;

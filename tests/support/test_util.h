@@ -104,12 +104,10 @@ inline std::string LargestRealLevel() {
   return best;
 }
 
-// The real level whose loaded content scores highest by `score`; "" when
-// none loads. Files that do not load are passed over.
-template <typename Score>
-std::string BestRealLevel(Score score) {
-  std::string best;
-  long long most = -1;
+// Calls visit(file, level) for every real level that loads; the others are
+// passed over.
+template <typename Visit>
+void ForEachRealLevel(Visit visit) {
   for (const std::string& file : AllRealLevels()) {
     ruvik::Ttrlevel level;
     try {
@@ -117,9 +115,20 @@ std::string BestRealLevel(Score score) {
     } catch (const std::exception&) {
       continue;
     }
+    visit(file, static_cast<const ruvik::Ttrlevel&>(level));
+  }
+}
+
+// The real level whose loaded content scores highest by `score`; "" when
+// none loads.
+template <typename Score>
+std::string BestRealLevel(Score score) {
+  std::string best;
+  long long most = -1;
+  ForEachRealLevel([&](const std::string& file, const ruvik::Ttrlevel& level) {
     const long long value = score(level);
     if (value > most) most = value, best = file;
-  }
+  });
   return best;
 }
 
