@@ -168,7 +168,12 @@ void LevelReader::Samples(uint32_t countAt) {
   lv.sampleDataSize = f->Remaining();
   lv.SampleData.assign(f->Data() + f->Position(), f->Data() + f->Size());
   f->Seek(f->Size());
-  if (!countRead) return;
+  if (!countRead) {
+    // The file ends inside the count: what was read of it is no count, and
+    // no sample is held (a save writes 0, which reloads the same).
+    lv.numSamples = 0;
+    return;
+  }
   const Bytes& d = lv.SampleData;
   uint64_t at = 0;
   uint32_t held = 0;

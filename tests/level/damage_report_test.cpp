@@ -228,6 +228,26 @@ TEST(DamageReports, SamplesThatFitAreNoDamageWhateverFollowsThem) {
   }
 }
 
+TEST(DamageReports, ASampleCountCutShortHoldsNoSamplesAcrossASave) {
+  // The file ends inside the sample count: the count's one byte is no count,
+  // so the level holds no samples, and its save reloads the same.
+  for (const int code : {kTR4, kTRC}) {
+    Bytes file = Level(code);
+    const size_t at =
+        code == kTR4 ? fixture::Tr4SampleCountAt(file) : fixture::TrcSampleCountAt(file);
+    file.resize(at + 1);
+    Ttrlevel l;
+    ASSERT_EQ(LoadBytes(l, file, fixture::FileName(code)), 0);
+    EXPECT_FALSE(l.damage.empty());
+    EXPECT_EQ(l.numSamples, 0u);
+    const Bytes saved = l.SaveToMemory(fixture::FileName(code));
+    Ttrlevel again;
+    ASSERT_EQ(LoadBytes(again, saved, fixture::FileName(code)), 0);
+    EXPECT_EQ(again.numSamples, 0u);
+    EXPECT_TRUE(again.damage.empty()) << FormatDamageReport(again.damage);
+  }
+}
+
 TEST(DamageReports, AChunkSizeFieldThatDisagreesKeepsTheStream) {
   // The 16-bit chunk states 1 byte: reported, its content held whole, and a
   // save writes the chunk as it was (no compressing afresh).
